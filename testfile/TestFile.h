@@ -1,0 +1,44 @@
+#pragma once
+
+#include "TestEntry.h"
+
+#include <string>
+
+// A file of TTestEntry records, kept the way the run time keeps a typed
+// file: its operations do not throw, they leave an I/O result code behind
+// that checkIOResult() turns into an EInOutError.
+class TTestFile
+{
+public:
+    TTestFile() = default;
+    ~TTestFile();
+    TTestFile(const TTestFile &) = delete;
+    TTestFile &operator=(const TTestFile &) = delete;
+
+    // Sets the name and the closed state. A handle that is still open is
+    // released, so that repeated starts do not leak descriptors.
+    void assign(std::string name);
+    // Creates the named file, or empties it, for reading and writing.
+    void rewrite();
+    // Writes the whole record at the current position in one request.
+    void write(const TTestEntry &record);
+    void close();
+
+    [[nodiscard]] bool isOpen() const { return m_fd >= 0; }
+    [[nodiscard]] const std::string &name() const { return m_name; }
+
+private:
+    std::string m_name;
+    int m_fd = -1;
+};
+
+// The pending I/O result code of this thread; reading it resets it to 0.
+[[nodiscard]] int ioResult();
+// Throws EInOutError for a pending non-zero I/O result code, resetting it.
+void checkIOResult();
+
+// The three operations of the program, each followed by the check.
+inline constexpr const char *TestFileName = "test";
+void startTestFile(TTestFile &file);
+void appendEntry(TTestFile &file, const TTestEntry &entry);
+void closeTestFile(TTestFile &file);
