@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QApplication>
+#include <QLocale>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+// The application object: owns the main window, runs the event loop and
+// shows every failure that a command raises.
+class TApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    TApplication(int &argc, char **argv);
+    ~TApplication() override;
+
+    // The title that failure boxes carry: the program file's name up to its
+    // first dot, all but the first character in lower case.
+    [[nodiscard]] static QString titleFromProgramPath(const QString &path, const QLocale &locale = QLocale());
+    [[nodiscard]] const QString &Title() const { return m_title; }
+
+    // Creates the main window, which the application owns from then on.
+    template<typename TForm> void CreateForm(TForm *&reference)
+    {
+        Q_ASSERT(!m_mainForm);
+        auto form = std::make_unique<TForm>();
+        reference = form.get();
+        m_mainForm = std::move(form);
+    }
+
+    // Runs createForms, shows the main window and runs the event loop.
+    // A failure before the loop is reported as an application error, and
+    // the result is then 1.
+    int Run(const std::function<void()> &createForms);
+
+    // One modal box with the failure's message, ending in a full stop.
+    void ShowException(std::exception_ptr failure);
+    [[nodiscard]] static QString messageWithFullStop(QString message);
+
+private:
+    void showApplicationError(std::exception_ptr failure);
+
+    QString m_title;
+    std::unique_ptr<QWidget> m_mainForm;
+};
+
+inline TApplication *Application = nullptr;

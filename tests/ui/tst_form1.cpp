@@ -1,0 +1,520 @@
+#include "CommandDispatch.h"
+#include "InOutError.h"
+#include "Unit1.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+Q_DECLARE_METATYPE(Qt::Key)
+
+namespace {
+
+QByteArray slot(const QByteArray &bytes)
+{
+    QByteArray s(256, '\0');
+    s[0] = char(bytes.size());
+    s.replace(1, bytes.size(), bytes);
+    return s;
+}
+
+QByteArray fileContents()
+{
+    QFile file(QStringLiteral("test"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+} // namespace
+
+class TestForm1 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowAsDesigned();
+    void controlsAsDesigned_data();
+    void controlsAsDesigned();
+    void idleLookShowsTwoButtons();
+    void startRevealsEntryControls();
+    void closeHasFocusAndIsDefaultAtStart();
+    void keyOnFocusedButtonPressesIt_data();
+    void keyOnFocusedButtonPressesIt();
+    void keysInEditFieldPressNothing_data();
+    void keysInEditFieldPressNothing();
+    void tabCyclesVisibleControls_data();
+    void tabCyclesVisibleControls();
+    void fieldsAreNamedByTheirLabels();
+    void scrollBarsWhenSmallerThanControls();
+
+    void closeBeforeStartReports103();
+    void enterWithEmptyFieldsWritesEmptyRecord();
+    void enterThenCloseWritesRecordAndEnds();
+    void secondStartEmptiesFile();
+    void enterKeepsFocusOnPressedButton();
+    void closedByOwnControlKeepsEntries();
+    void failedStartKeepsLook();
+    void failedEnterKeepsFields_data();
+    void failedEnterKeepsFields();
+    void textIsStoredInWindows1251_data();
+    void textIsStoredInWindows1251();
+
+private:
+    template<typename T> T *control(const char *name) const
+    {
+        return m_form->findChild<T *>(QString::fromLatin1(name));
+    }
+    // Types text one character at a time, as a keyboard with any layout would.
+    void type(const char *edit, const QString &text)
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const qsizetype length = text.at(i).isHighSurrogate() ? 2 : 1;
+            QTest::sendKeyEvent(QTest::Click, control<QLineEdit>(edit), Qt::Key_unknown, text.mid(i, length),
+                                Qt::NoModifier);
+            i += length - 1;
+        }
+    }
+    void click(const char *button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
+    [[nodiscard]] QList<int> takeFailures() { return std::exchange(m_failures, {}); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TForm1> m_form;
+    QList<int> m_failures;
+};
+
+void TestForm1::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    // A fresh run: the file closed, the buffer zero.
+    TestFile.assign({});
+    Entry = TTestEntry {};
+    m_failures.clear();
+    setFailureHandler([this](std::exception_ptr failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const EInOutError &e) {
+            m_failures << e.ErrorCode;
+        } catch (...) {
+            m_failures << -1;
+        }
+    });
+    m_form = std::make_unique<TForm1>();
+    Form1 = m_form.get();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+void TestForm1::cleanup()
+{
+    m_form.reset();
+    QCOMPARE(Form1, nullptr);
+    QVERIFY(m_failures.isEmpty());
+    setFailureHandler({});
+    TestFile.assign({});
+    QDir::setCurrent(QDir::tempPath());
+    m_dir.reset();
+}
+
+void TestForm1::windowAsDesigned()
+{
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Form1"));
+    QCOMPARE(m_form->objectName(), QStringLiteral("Form1"));
+    QCOMPARE(m_form->pos(), QPoint(139, 111));
+    QCOMPARE(m_form->size(), QSize(792, 539));
+    QCOMPARE(m_form->font().pixelSize(), 11);
+    QCOMPARE(m_form->palette().color(QPalette::Window), m_form->palette().color(QPalette::Button));
+
+    // Created in the order of the form description.
+    QStringList order;
+    for (QObject *child : control<QWidget>("Label1")->parent()->children())
+        order << child->objectName();
+    QCOMPARE(order, QStringList({"Label1", "Label2", "Edit1", "Edit2", "Button1", "Button2", "Button3"}));
+}
+
+void TestForm1::controlsAsDesigned_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QColor>("colour");
+
+    const QColor text = QApplication::palette().color(QPalette::WindowText);
+    const QColor buttonText = QApplication::palette().color(QPalette::ButtonText);
+    // Labels size themselves to their text: only their place is fixed.
+    QTest::newRow("Label1") << "Label1" << QRect(352, 120, 0, 0) << "Вопрос" << int(Qt::ArrowCursor) << 19
+                            << true << QColor(Qt::red);
+    QTest::newRow("Label2") << "Label2" << QRect(296, 240, 0, 0) << "Правильный ответ" << int(Qt::ArrowCursor)
+                            << 19 << true << QColor(Qt::red);
+    QTest::newRow("Edit1") << "Edit1" << QRect(8, 152, 769, 21) << "" << int(Qt::IBeamCursor) << 11 << false
+                           << QApplication::palette().color(QPalette::Text);
+    QTest::newRow("Edit2") << "Edit2" << QRect(8, 272, 769, 21) << "" << int(Qt::IBeamCursor) << 11 << false
+                           << QApplication::palette().color(QPalette::Text);
+    QTest::newRow("Button1") << "Button1" << QRect(680, 216, 75, 25) << "Ввод" << int(Qt::WhatsThisCursor)
+                             << 11 << false << buttonText;
+    QTest::newRow("Button2") << "Button2" << QRect(704, 488, 75, 25) << "Закрыть"
+                             << int(Qt::PointingHandCursor) << 11 << false << buttonText;
+    QTest::newRow("Button3") << "Button3" << QRect(264, 56, 241, 25) << "запуск программы"
+                             << int(Qt::PointingHandCursor) << 19 << true << QColor(Qt::blue);
+    Q_UNUSED(text);
+}
+
+void TestForm1::controlsAsDesigned()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(int, cursor);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+    QFETCH(QColor, colour);
+
+    auto *widget = m_form->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->pos(), geometry.topLeft());
+    if (!geometry.size().isEmpty())
+        QCOMPARE(widget->size(), geometry.size());
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        QCOMPARE(label->text(), text);
+    else if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        QCOMPARE(edit->text(), text);
+    else
+        QCOMPARE(qobject_cast<QPushButton *>(widget)->text(), text);
+    QCOMPARE(int(widget->cursor().shape()), cursor);
+    QCOMPARE(widget->font().pixelSize(), pixelSize);
+    QCOMPARE(widget->font().bold(), bold);
+    QCOMPARE(widget->palette().color(widget->foregroundRole()), colour);
+    if (qobject_cast<QLabel *>(widget))
+        QVERIFY(widget->width() >= widget->sizeHint().width());
+}
+
+void TestForm1::idleLookShowsTwoButtons()
+{
+    QStringList visible;
+    for (QWidget *widget : control<QWidget>("Label1")->parentWidget()->findChildren<QWidget *>())
+        if (widget->isVisible())
+            visible << widget->objectName();
+    QCOMPARE(visible, QStringList({"Button2", "Button3"}));
+}
+
+void TestForm1::startRevealsEntryControls()
+{
+    click("Button3");
+    QStringList visible;
+    for (QWidget *widget : control<QWidget>("Label1")->parentWidget()->findChildren<QWidget *>())
+        if (widget->isVisible())
+            visible << widget->objectName();
+    QCOMPARE(visible.size(), 7);
+    QCOMPARE(QFileInfo(QStringLiteral("test")).size(), 0);
+    QVERIFY(QFileInfo::exists(QStringLiteral("test")));
+}
+
+void TestForm1::closeHasFocusAndIsDefaultAtStart()
+{
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>("Button2"));
+    QVERIFY(control<QPushButton>("Button2")->isDefault());
+    QVERIFY(!control<QPushButton>("Button3")->isDefault());
+
+    // The default look follows the focus.
+    click("Button3");
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>("Button3"));
+    QVERIFY(control<QPushButton>("Button3")->isDefault());
+    QVERIFY(!control<QPushButton>("Button2")->isDefault());
+    QTest::mouseClick(control<QLineEdit>("Edit1"), Qt::LeftButton);
+    QVERIFY(!control<QPushButton>("Button3")->isDefault());
+}
+
+void TestForm1::keyOnFocusedButtonPressesIt_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("Return") << Qt::Key_Return;
+    QTest::newRow("Enter") << Qt::Key_Enter;
+    QTest::newRow("Space") << Qt::Key_Space;
+}
+
+void TestForm1::keyOnFocusedButtonPressesIt()
+{
+    QFETCH(Qt::Key, key);
+
+    // "Закрыть" has the focus at start: the key runs the close command,
+    // which fails as no file is open, and the window stays.
+    QTest::keyClick(QApplication::focusWidget(), key);
+    QCOMPARE(takeFailures(), QList<int> {103});
+    QVERIFY(m_form->isVisible());
+
+    // A button pressed with the mouse keeps the focus: the key starts the
+    // file anew.
+    click("Button3");
+    type("Edit1", QStringLiteral("q"));
+    click("Button1");
+    QCOMPARE(QFileInfo(QStringLiteral("test")).size(), 512);
+    click("Button3");
+    QTest::keyClick(QApplication::focusWidget(), key);
+    QCOMPARE(QFileInfo(QStringLiteral("test")).size(), 0);
+    QVERIFY(takeFailures().isEmpty());
+}
+
+void TestForm1::keysInEditFieldPressNothing_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("Return") << Qt::Key_Return;
+    QTest::newRow("Enter") << Qt::Key_Enter;
+    QTest::newRow("Escape") << Qt::Key_Escape;
+}
+
+void TestForm1::keysInEditFieldPressNothing()
+{
+    QFETCH(Qt::Key, key);
+
+    click("Button3");
+    for (const char *edit : {"Edit1", "Edit2"}) {
+        QTest::mouseClick(control<QLineEdit>(edit), Qt::LeftButton);
+        type(edit, QStringLiteral("text"));
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QCOMPARE(control<QLineEdit>(edit)->text(), QStringLiteral("text"));
+    }
+    QVERIFY(m_form->isVisible());
+    QVERIFY(TestFile.isOpen());
+    QCOMPARE(QFileInfo(QStringLiteral("test")).size(), 0);
+    QVERIFY(!control<QPushButton>("Button1")->isDefault());
+}
+
+void TestForm1::tabCyclesVisibleControls_data()
+{
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<bool>("backward");
+    QTest::addColumn<QStringList>("order");
+
+    QTest::newRow("idle, Tab") << false << false << QStringList {"Button3", "Button2", "Button3"};
+    QTest::newRow("idle, Shift+Tab") << false << true << QStringList {"Button3", "Button2"};
+    QTest::newRow("entry, Tab") << true << false
+                                << QStringList {"Edit1", "Edit2", "Button1", "Button2", "Button3", "Edit1"};
+    QTest::newRow("entry, Shift+Tab")
+        << true << true << QStringList {"Button2", "Button1", "Edit2", "Edit1", "Button3", "Button2"};
+}
+
+void TestForm1::tabCyclesVisibleControls()
+{
+    QFETCH(bool, started);
+    QFETCH(bool, backward);
+    QFETCH(QStringList, order);
+
+    if (started)
+        click("Button3");
+    QStringList seen;
+    for (int i = 0; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), backward ? Qt::Key_Backtab : Qt::Key_Tab,
+                        backward ? Qt::ShiftModifier : Qt::NoModifier);
+        seen << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(seen, order);
+}
+
+void TestForm1::fieldsAreNamedByTheirLabels()
+{
+    click("Button3");
+    QAccessibleInterface *question = QAccessible::queryAccessibleInterface(control<QLineEdit>("Edit1"));
+    QAccessibleInterface *answer = QAccessible::queryAccessibleInterface(control<QLineEdit>("Edit2"));
+    QVERIFY(question && answer);
+    QCOMPARE(question->text(QAccessible::Name), QStringLiteral("Вопрос"));
+    QCOMPARE(answer->text(QAccessible::Name), QStringLiteral("Правильный ответ"));
+}
+
+void TestForm1::scrollBarsWhenSmallerThanControls()
+{
+    auto *area = m_form->findChild<QScrollArea *>();
+    QVERIFY(area);
+    QVERIFY(!area->horizontalScrollBar()->isVisible());
+    QVERIFY(!area->verticalScrollBar()->isVisible());
+
+    m_form->resize(700, 539);
+    QTRY_VERIFY(area->horizontalScrollBar()->isVisible());
+    m_form->resize(1000, 400);
+    QTRY_VERIFY(area->verticalScrollBar()->isVisible());
+    QTRY_VERIFY(!area->horizontalScrollBar()->isVisible());
+    QCOMPARE(control<QWidget>("Button2")->pos(), QPoint(704, 488));
+
+    m_form->resize(1000, 700);
+    QTRY_VERIFY(!area->verticalScrollBar()->isVisible());
+    QCOMPARE(control<QWidget>("Button2")->pos(), QPoint(704, 488));
+}
+
+void TestForm1::closeBeforeStartReports103()
+{
+    click("Button2");
+    QCOMPARE(takeFailures(), QList<int> {103});
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>("Button2"));
+}
+
+void TestForm1::enterWithEmptyFieldsWritesEmptyRecord()
+{
+    click("Button3");
+    click("Button1");
+    QCOMPARE(fileContents(), QByteArray(512, '\0'));
+    QVERIFY(control<QLineEdit>("Edit1")->text().isEmpty());
+    QVERIFY(control<QLineEdit>("Edit2")->text().isEmpty());
+}
+
+void TestForm1::enterThenCloseWritesRecordAndEnds()
+{
+    click("Button3");
+    type("Edit1", QStringLiteral("2+2?"));
+    type("Edit2", QStringLiteral("4"));
+    click("Button1");
+    QVERIFY(control<QLineEdit>("Edit1")->text().isEmpty());
+    QVERIFY(control<QLineEdit>("Edit2")->text().isEmpty());
+    click("Button2");
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(!TestFile.isOpen());
+    QCOMPARE(fileContents(), slot("2+2?") + slot("4"));
+}
+
+void TestForm1::secondStartEmptiesFile()
+{
+    click("Button3");
+    for (const QString &question : {QStringLiteral("one"), QStringLiteral("two")}) {
+        type("Edit1", question);
+        click("Button1");
+    }
+    QCOMPARE(QFileInfo(QStringLiteral("test")).size(), 1024);
+    type("Edit1", QStringLiteral("kept"));
+    click("Button3");
+    QCOMPARE(QFileInfo(QStringLiteral("test")).size(), 0);
+    // A start leaves the fields alone.
+    QCOMPARE(control<QLineEdit>("Edit1")->text(), QStringLiteral("kept"));
+    click("Button1");
+    QCOMPARE(QFileInfo(QStringLiteral("test")).size(), 512);
+}
+
+void TestForm1::enterKeepsFocusOnPressedButton()
+{
+    click("Button3");
+    type("Edit1", QStringLiteral("abcdef"));
+    type("Edit2", QStringLiteral("xyz"));
+    click("Button1");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // The second record is an empty pair; its slots still hold the earlier
+    // texts behind the zero length bytes.
+    QCOMPARE(fileContents(),
+             slot("abcdef") + slot("xyz") + QByteArray("\0abcdef", 7) + QByteArray(249, '\0')
+                 + QByteArray("\0xyz", 4) + QByteArray(252, '\0'));
+}
+
+void TestForm1::closedByOwnControlKeepsEntries()
+{
+    click("Button3");
+    type("Edit1", QStringLiteral("q1"));
+    click("Button1");
+    type("Edit1", QStringLiteral("q2"));
+    click("Button1");
+    QVERIFY(m_form->close());
+    QCOMPARE(fileContents(), slot("q1") + slot("") + slot("q2") + slot(""));
+}
+
+void TestForm1::failedStartKeepsLook()
+{
+    QVERIFY(QDir().mkdir(QStringLiteral("test")));
+    click("Button3");
+    QCOMPARE(takeFailures(), QList<int> {5});
+    QVERIFY(!control<QWidget>("Edit1")->isVisible());
+    QVERIFY(!control<QWidget>("Button1")->isVisible());
+}
+
+void TestForm1::failedEnterKeepsFields_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("code");
+    QTest::newRow("the disk is full") << "size limit" << 101;
+    QTest::newRow("the file is not open") << "failed start" << 5;
+}
+
+void TestForm1::failedEnterKeepsFields()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, code);
+
+    click("Button3");
+    type("Edit1", QStringLiteral("question"));
+    type("Edit2", QStringLiteral("answer"));
+
+    rlimit fileSize {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &fileSize), 0);
+    const rlim_t previous = fileSize.rlim_cur;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (fault == QLatin1String("size limit")) {
+        fileSize.rlim_cur = 100;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &fileSize), 0);
+    } else {
+        QVERIFY(QDir().rename(QStringLiteral("test"), QStringLiteral("moved")));
+        QVERIFY(QDir().mkdir(QStringLiteral("test")));
+        click("Button3");
+        QCOMPARE(takeFailures(), QList<int> {5});
+        QVERIFY(control<QWidget>("Edit1")->isVisible());
+    }
+    click("Button1");
+    fileSize.rlim_cur = previous;
+    ::setrlimit(RLIMIT_FSIZE, &fileSize);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(takeFailures(), QList<int> {code});
+    QCOMPARE(control<QLineEdit>("Edit1")->text(), QStringLiteral("question"));
+    QCOMPARE(control<QLineEdit>("Edit2")->text(), QStringLiteral("answer"));
+    QCOMPARE(Entry.Question.Length, 8);
+
+    if (fault == QLatin1String("size limit")) {
+        // Nothing torn was left behind, and the entry can be tried again.
+        QCOMPARE(QFileInfo(QStringLiteral("test")).size(), 0);
+        click("Button1");
+        QCOMPARE(fileContents(), slot("question") + slot("answer"));
+    }
+}
+
+void TestForm1::textIsStoredInWindows1251_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("stored");
+
+    QTest::newRow("Cyrillic") << QStringLiteral("Вопрос ёЁ")
+                              << QByteArray("\xc2\xee\xef\xf0\xee\xf1 \xb8\xa8");
+    QTest::newRow("the euro sign has a byte of its own") << QStringLiteral("5 €") << QByteArray("5 \x88");
+    QTest::newRow("a letter the code page lacks") << QStringLiteral("a中b") << QByteArray("a?b");
+    QTest::newRow("a Latin letter with an accent") << QStringLiteral("café") << QByteArray("caf?");
+    QTest::newRow("a surrogate pair is one character") << QStringLiteral("x😀y") << QByteArray("x?y");
+    QTest::newRow("300 Cyrillic letters are cut to 255")
+        << QString(300, QChar(0x044F)) << QByteArray(255, '\xff');
+    QTest::newRow("spaces at both ends stay") << QStringLiteral("  я  ") << QByteArray("  \xff  ");
+}
+
+void TestForm1::textIsStoredInWindows1251()
+{
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, stored);
+
+    click("Button3");
+    type("Edit1", typed);
+    QCOMPARE(control<QLineEdit>("Edit1")->text(), typed);
+    type("Edit2", QStringLiteral("Ответ"));
+    click("Button1");
+    QCOMPARE(fileContents(), slot(stored) + slot("\xce\xf2\xe2\xe5\xf2"));
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"

@@ -1,0 +1,84 @@
+#include "Unit1.h"
+#include "ui_Unit1.h"
+
+#include "AnsiText.h"
+#include "CommandDispatch.h"
+
+#include <stdexcept>
+
+TForm1 *Form1 = nullptr;
+TTestFile TestFile;
+TTestEntry Entry;
+
+namespace {
+
+void connectCommand(QPushButton *button, TForm1 *form, void (TForm1::*command)())
+{
+    QObject::connect(button, &QPushButton::clicked, form,
+                     [form, command] { dispatchCommand([form, command] { (form->*command)(); }); });
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TForm1>())
+{
+    if (!ansiCodecAvailable())
+        throw std::runtime_error("The windows-1251 text converter is not available");
+
+    setObjectName(QStringLiteral("Form1"));
+    ui->setupUi(this);
+    move(139, 111);
+
+    // The window is drawn in the button face colour.
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+
+    // Labels size themselves to their text, whatever font replaces the design one.
+    ui->Label1->adjustSize();
+    ui->Label2->adjustSize();
+    // The controls never move; the scroll bars come up when the window is
+    // smaller than what the visible controls cover (the close button's corner).
+    ui->scrollAreaWidgetContents->setMinimumSize(
+        ui->scrollAreaWidgetContents->childrenRect().bottomRight().x() + 1,
+        ui->scrollAreaWidgetContents->childrenRect().bottomRight().y() + 1);
+
+    connectCommand(ui->Button1, this, &TForm1::Button1Click);
+    connectCommand(ui->Button2, this, &TForm1::Button2Click);
+    connectCommand(ui->Button3, this, &TForm1::Button3Click);
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::Button3Click()
+{
+    startTestFile(TestFile);
+    ui->Label1->setVisible(true);
+    ui->Label2->setVisible(true);
+    ui->Edit1->setVisible(true);
+    ui->Edit2->setVisible(true);
+    ui->Button1->setVisible(true);
+}
+
+void TForm1::Button1Click()
+{
+    // The buffer is not cleared between entries: a shorter text leaves the
+    // tail of a longer one behind its length byte, as the file always had it.
+    storeText(Entry.Question, toWindows1251(ui->Edit1->text()));
+    storeText(Entry.Answer, toWindows1251(ui->Edit2->text()));
+    appendEntry(TestFile, Entry);
+    ui->Edit1->setText(QString());
+    ui->Edit2->setText(QString());
+}
+
+void TForm1::Button2Click()
+{
+    closeTestFile(TestFile);
+    close();
+}
