@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
 #include <cxxabi.h>
@@ -100,9 +101,14 @@ void TApplication::ShowException(std::exception_ptr failure)
     QString text = messageWithFullStop(failureText.message);
     if (text.isEmpty())
         text = QStringLiteral("Exception %1.").arg(failureText.className);
+    const QPointer<QWidget> active = activeWindow();
     QMessageBox box(QMessageBox::Critical, m_title, text, QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+    // Back to the window that was active, whose focus is still on the
+    // control that had it.
+    if (active)
+        active->activateWindow();
 }
 
 void TApplication::showApplicationError(std::exception_ptr failure)

@@ -1,0 +1,361 @@
+#include "Application.h"
+#include "InOutError.h"
+#include "Unit1.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+struct SeenBox
+{
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    bool modal = false;
+};
+
+// Waits for the next modal message box, notes what it shows, runs whileOpen
+// and then presses its OK button.
+class BoxWatcher
+{
+public:
+    explicit BoxWatcher(std::function<void()> whileOpen = {})
+        : m_whileOpen(std::move(whileOpen))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { look(); });
+        m_timer.start(10);
+    }
+
+    [[nodiscard]] const QList<SeenBox> &seen() const { return m_seen; }
+
+private:
+    void look()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        m_timer.stop();
+        m_seen.append(
+            {box->windowTitle(), box->text(), box->icon(), int(box->buttons().size()), box->isModal()});
+        if (m_whileOpen)
+            m_whileOpen();
+        box->button(QMessageBox::Ok)->click();
+        m_timer.start(10);
+    }
+
+    QTimer m_timer;
+    std::function<void()> m_whileOpen;
+    QList<SeenBox> m_seen;
+};
+
+} // namespace
+
+class TestApplication : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void titleFromProgramPath_data();
+    void titleFromProgramPath();
+    void messageWithFullStop_data();
+    void messageWithFullStop();
+    void failureIsShownInOneBox_data();
+    void failureIsShownInOneBox();
+    void loopGoesOnAfterFailure();
+    void clicksHaveNoEffectWhileBoxIsOpen();
+    void runEndsWithZeroWhenWindowIsClosed_data();
+    void runEndsWithZeroWhenWindowIsClosed();
+    void failedCreationIsAnApplicationError_data();
+    void failedCreationIsAnApplicationError();
+
+private:
+    void showForm();
+    template<typename T> T *control(const char *name) const
+    {
+        return Form1->findChild<T *>(QString::fromLatin1(name));
+    }
+    void click(const char *button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestApplication::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    TestFile.assign({});
+    Entry = TTestEntry {};
+}
+
+void TestApplication::cleanup()
+{
+    m_form.reset();
+    TestFile.assign({});
+    QDir::setCurrent(QDir::tempPath());
+    m_dir.reset();
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void TestApplication::showForm()
+{
+    m_form = std::make_unique<TForm1>();
+    Form1 = m_form.get();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+void TestApplication::titleFromProgramPath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("a plain name") << "/usr/bin/testmaker"
+                                  << "en_US"
+                                  << "testmaker";
+    QTest::newRow("several dots: cut before the first") << "/opt/my.test.maker.bin"
+                                                        << "en_US"
+                                                        << "my";
+    QTest::newRow("all capitals: only the first stays") << "/opt/TESTMAKER.EXE"
+                                                        << "en_US"
+                                                        << "Testmaker";
+    QTest::newRow("a lower-case first letter is kept") << "/opt/tESTMAKER"
+                                                       << "en_US"
+                                                       << "testmaker";
+    QTest::newRow("dots in the folder do not count") << "/home/a.b/bin/Prog"
+                                                     << "en_US"
+                                                     << "Prog";
+    QTest::newRow("Cyrillic") << "/opt/ТЕСТ.bin"
+                              << "ru_RU"
+                              << "Тест";
+    QTest::newRow("lower case by the locale") << "/opt/TITLE"
+                                              << "tr_TR"
+                                              << "Tıtle";
+    QTest::newRow("a name that begins with a dot") << "/opt/.hidden"
+                                                   << "en_US"
+                                                   << "";
+}
+
+void TestApplication::titleFromProgramPath()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, locale);
+    QFETCH(QString, title);
+
+    QCOMPARE(TApplication::titleFromProgramPath(path, QLocale(locale)), title);
+}
+
+void TestApplication::messageWithFullStop_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("a letter") << "Disk full"
+                              << "Disk full.";
+    QTest::newRow("a digit") << "I/O error 103"
+                             << "I/O error 103.";
+    QTest::newRow("a full stop already") << "Done."
+                                         << "Done.";
+    QTest::newRow("a comma sorts before the full stop") << "Wait,"
+                                                        << "Wait,";
+    QTest::newRow("a space sorts before the full stop") << "Trailing "
+                                                        << "Trailing ";
+    QTest::newRow("a slash sorts after it") << "path/"
+                                            << "path/.";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestApplication::messageWithFullStop()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+
+    QCOMPARE(TApplication::messageWithFullStop(message), shown);
+}
+
+void TestApplication::failureIsShownInOneBox_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("close before start") << ""
+                                        << "Button2"
+                                        << "I/O error 103.";
+    QTest::newRow("enter after a failed start") << "failed start"
+                                                << "Button1"
+                                                << "File access denied.";
+    QTest::newRow("enter on a full disk") << "size limit"
+                                          << "Button1"
+                                          << "Disk full.";
+}
+
+void TestApplication::failureIsShownInOneBox()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, button);
+    QFETCH(QString, text);
+
+    showForm();
+    if (!fault.isEmpty())
+        click("Button3");
+    if (fault == QLatin1String("failed start")) {
+        QVERIFY(QDir().rename(QStringLiteral("test"), QStringLiteral("moved")));
+        QVERIFY(QDir().mkdir(QStringLiteral("test")));
+        BoxWatcher startBox;
+        click("Button3");
+        QCOMPARE(startBox.seen().size(), 1);
+        QTRY_VERIFY(m_form->isActiveWindow());
+    }
+
+    rlimit fileSize {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &fileSize), 0);
+    const rlimit previous = fileSize;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (fault == QLatin1String("size limit")) {
+        fileSize.rlim_cur = 0;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &fileSize), 0);
+    }
+
+    auto *pressed = control<QPushButton>(qPrintable(button));
+    BoxWatcher watcher;
+    QTest::mouseClick(pressed, Qt::LeftButton);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+    QCOMPARE(watcher.seen().size(), 1);
+    const SeenBox &box = watcher.seen().first();
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.title, Application->Title());
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, 1);
+    QVERIFY(box.modal);
+
+    QVERIFY(m_form->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), pressed);
+}
+
+void TestApplication::loopGoesOnAfterFailure()
+{
+    showForm();
+    {
+        BoxWatcher watcher;
+        click("Button2");
+        QCOMPARE(watcher.seen().size(), 1);
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), control<QWidget>("Button2"));
+    click("Button3");
+    QVERIFY(control<QWidget>("Edit1")->isVisible());
+    QVERIFY(QFileInfo::exists(QStringLiteral("test")));
+}
+
+void TestApplication::clicksHaveNoEffectWhileBoxIsOpen()
+{
+    showForm();
+    // Through the window system, as a user's click and key would come.
+    BoxWatcher watcher([this] {
+        auto *start = control<QWidget>("Button3");
+        QTest::mouseClick(m_form->windowHandle(), Qt::LeftButton, {},
+                          start->mapTo(m_form.get(), start->rect().center()));
+        QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
+    });
+    click("Button2");
+    QCOMPARE(watcher.seen().size(), 1);
+    QVERIFY(!QFileInfo::exists(QStringLiteral("test")));
+    QVERIFY(!control<QWidget>("Edit1")->isVisible());
+}
+
+void TestApplication::runEndsWithZeroWhenWindowIsClosed_data()
+{
+    QTest::addColumn<bool>("byCloseCommand");
+    QTest::newRow("by its own close control, right after start-up") << false;
+    QTest::newRow("by the close command, after an entry") << true;
+}
+
+void TestApplication::runEndsWithZeroWhenWindowIsClosed()
+{
+    QFETCH(bool, byCloseCommand);
+
+    BoxWatcher watcher;
+    QTimer::singleShot(0, this, [&] {
+        QVERIFY(Form1 && Form1->isVisible());
+        if (byCloseCommand) {
+            click("Button3");
+            QTest::keyClicks(control<QLineEdit>("Edit1"), QStringLiteral("q"));
+            click("Button1");
+            click("Button2");
+        } else {
+            Form1->close();
+        }
+    });
+    QCOMPARE(Application->Run([] { Application->CreateForm(Form1); }), 0);
+    QCOMPARE(Form1, nullptr);
+    QVERIFY(watcher.seen().isEmpty());
+    if (byCloseCommand)
+        QCOMPARE(QFileInfo(QStringLiteral("test")).size(), 512);
+    else
+        QVERIFY(!QFileInfo::exists(QStringLiteral("test")));
+}
+
+void TestApplication::failedCreationIsAnApplicationError_data()
+{
+    QTest::addColumn<std::function<void()>>("create");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("an I/O failure") << std::function<void()>([] { throw EInOutError(5); }) << "EInOutError"
+                                    << "File access denied";
+    QTest::newRow("a missing converter") << std::function<void()>([] {
+        throw std::runtime_error("The windows-1251 text converter is not available");
+    }) << "std::runtime_error"
+                                         << "The windows-1251 text converter is not available";
+}
+
+void TestApplication::failedCreationIsAnApplicationError()
+{
+    QFETCH(std::function<void()>, create);
+    QFETCH(QString, className);
+    QFETCH(QString, message);
+
+    BoxWatcher watcher;
+    QCOMPARE(Application->Run(create), 1);
+    QCOMPARE(watcher.seen().size(), 1);
+    const SeenBox &box = watcher.seen().first();
+    QCOMPARE(box.title, QStringLiteral("Application Error"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    const QStringList lines = box.text.split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    const QString module = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QVERIFY2(QRegularExpression(QStringLiteral("^Exception %1 in module %2 at [0-9A-F]{16}\\.$")
+                                    .arg(QRegularExpression::escape(className), module))
+                 .match(lines.at(0))
+                 .hasMatch(),
+             qPrintable(lines.at(0)));
+    QCOMPARE(lines.at(1), message);
+}
+
+int main(int argc, char *argv[])
+{
+    TApplication application(argc, argv);
+    TestApplication test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_application.moc"
