@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that are missing for what is asked:
+#   setup.sh build|test|bench ...
+# Quiet, and quick, when everything is there already.
+set -euo pipefail
+
+packages=(g++ cmake ninja-build qt6-base-dev fonts-dejavu-core)
+for need in "$@"; do
+    case "$need" in
+    build) ;;
+    test) packages+=(xvfb xauth xdotool xclip imagemagick) ;;
+    bench) packages+=(libbenchmark-dev) ;;
+    *) echo "setup.sh: unknown need '$need'" >&2; exit 2 ;;
+    esac
+done
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+echo "Installing: ${missing[*]}"
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null

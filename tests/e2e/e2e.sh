@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Drives the real testmaker binary in a real X server, as a user would:
+# clicks, Cyrillic typed on a keyboard, the program's own file at the end.
+#   e2e.sh TESTMAKER OUTPUT_FOLDER
+set -euo pipefail
+
+binary=$(realpath "$1")
+output=$(realpath "$2")
+for tool in Xvfb xdotool xclip import iconv; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb=
+program=
+cleanup() {
+    [ -n "$program" ] && kill -9 "$program" 2>/dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own, whichever number is free.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+unset QT_QPA_PLATFORM
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Client-area centres of the controls, from the window's design.
+START="384 68" ENTER="717 228" CLOSE="741 500" QUESTION="392 162" ANSWER="392 282"
+
+start_program() {
+    folder=$1
+    (cd "$folder" && exec "$binary") >"$work/program.log" 2>&1 &
+    program=$!
+    window=
+    for _ in $(seq 100); do
+        window=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "the window did not appear"
+}
+
+click() { xdotool mousemove --window "$window" $1 click 1; sleep 0.2; }
+
+field_text() {
+    xdotool key --window "$window" ctrl+a ctrl+c
+    sleep 0.2
+    timeout 5 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null || true
+}
+
+# xdotool types non-ASCII text by remapping keys, and may lose the first
+# characters after a remap: check what the field holds, and type again.
+type_into() {
+    local at=$1 text=$2
+    click "$at"
+    for _ in 1 2 3 4 5; do
+        xdotool key --window "$window" ctrl+a BackSpace
+        xdotool type --window "$window" --delay 60 -- "$text"
+        sleep 0.2
+        [ "$(field_text)" = "$text" ] && return 0
+    done
+    fail "could not type '$text'"
+}
+
+# The record the program must write for a pair: a length byte and the
+# Windows-1251 text, zero-padded to 256 bytes, for each of the two texts.
+slot() {
+    local bytes length
+    bytes=$(printf '%s' "$1" | iconv -f UTF-8 -t WINDOWS-1251 | od -An -v -tx1 | tr -d ' \n')
+    length=$((${#bytes} / 2))
+    printf "\\x$(printf %02x "$length")"
+    printf '%s' "$bytes" | sed 's/../\\x&/g' | xargs -0 printf
+    head -c $((255 - length)) /dev/zero
+}
+record() { slot "$1"; slot "$2"; }
+
+# The second pair is longer than the first, so that no earlier text shows
+# behind its length bytes.
+Q1="Столица России?" A1="Москва"
+Q2="Сколько будет 2+2? (в уме)" A2="Четыре, то есть 4"
+
+enter_two_pairs() {
+    click "$START"
+    [ -f "$1/test" ] || fail "the start did not create test"
+    type_into "$QUESTION" "$Q1"
+    type_into "$ANSWER" "$A1"
+    click "$ENTER"
+    [ "$(stat -c %s "$1/test")" = 512 ] || fail "the first entry did not write a record"
+    type_into "$QUESTION" "$Q2"
+    type_into "$ANSWER" "$A2"
+}
+
+# Run 1: two entries, then "Закрыть"; the program ends with 0.
+run1="$work/run1"
+mkdir "$run1"
+start_program "$run1"
+enter_two_pairs "$run1"
+import -window root "$output/entry-look.png"
+click "$ENTER"
+click "$CLOSE"
+for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program" 2>/dev/null && fail "the program did not end after Закрыть"
+status=0
+wait "$program" || status=$?
+program=
+[ "$status" = 0 ] || { cat "$work/program.log"; fail "the program ended with $status"; }
+{ record "$Q1" "$A1"; record "$Q2" "$A2"; } >"$work/expected"
+cmp "$work/expected" "$run1/test" || fail "test does not hold the two records"
+echo "PASS: two entries, closed: exit code 0, test holds both records"
+
+# Run 2: killed after two entries; both are in the file.
+run2="$work/run2"
+mkdir "$run2"
+start_program "$run2"
+enter_two_pairs "$run2"
+click "$ENTER"
+kill -9 "$program"
+wait "$program" 2>/dev/null || true
+program=
+cmp "$work/expected" "$run2/test" || fail "after SIGKILL, test does not hold the two records"
+echo "PASS: killed after two entries: test holds both records"
+echo "2 passed, 0 failed"
