@@ -88,6 +88,7 @@ void TTestFile::rewrite()
         return;
     }
     m_fd = fd;
+    m_position = 0;
 }
 
 void TTestFile::write(const TTestEntry &record)
@@ -96,13 +97,14 @@ void TTestFile::write(const TTestEntry &record)
         InOutRes = IOCode::AccessDenied;
         return;
     }
-    const off_t recordStart = ::lseek(m_fd, 0, SEEK_CUR);
     ssize_t written;
     do {
         written = ::write(m_fd, &record, sizeof record);
     } while (written < 0 && errno == EINTR);
-    if (written == static_cast<ssize_t>(sizeof record))
+    if (written == static_cast<ssize_t>(sizeof record)) {
+        m_position += written;
         return;
+    }
     if (written < 0) {
         InOutRes = codeForErrno(errno, Operation::Write);
         return;
@@ -110,14 +112,14 @@ void TTestFile::write(const TTestEntry &record)
     // A torn record would shift every later one: cut the part written back
     // off, provided it is still the end of the file, so that the file keeps
     // whole records and the same entry can be written again.
+    const off_t recordStart = m_position;
+    m_position += written;
     struct stat status
     {
     };
-    if (written > 0 && recordStart >= 0 && ::fstat(m_fd, &status) == 0
-        && status.st_size == recordStart + written) {
-        if (::ftruncate(m_fd, recordStart) == 0)
-            ::lseek(m_fd, recordStart, SEEK_SET);
-    }
+    if (written > 0 && ::fstat(m_fd, &status) == 0 && status.st_size == m_position
+        && ::ftruncate(m_fd, recordStart) == 0 && ::lseek(m_fd, recordStart, SEEK_SET) == recordStart)
+        m_position = recordStart;
     InOutRes = IOCode::DiskFull;
 }
 

@@ -3,6 +3,7 @@
 #include "TestEntry.h"
 
 #include <string>
+#include <sys/types.h>
 
 // A file of TTestEntry records, kept the way the run time keeps a typed
 // file: its operations do not throw, they leave an I/O result code behind
@@ -30,6 +31,9 @@ public:
 private:
     std::string m_name;
     int m_fd = -1;
+    // The descriptor's own position, kept here to spare a system call per
+    // record: nothing else moves it.
+    off_t m_position = 0;
 };
 
 // The pending I/O result code of this thread; reading it resets it to 0.
