@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that are missing for what is asked:
-#   setup.sh build|test|bench ...
+#   setup.sh build|test|fuzz|bench ...
 # Quiet, and quick, when everything is there already.
 set -euo pipefail
 
@@ -9,7 +9,8 @@ for need in "$@"; do
     case "$need" in
     build) ;;
     test) packages+=(xvfb xauth xdotool xclip imagemagick) ;;
-    bench) packages+=(libbenchmark-dev) ;;
+    fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    bench) packages+=(libbenchmark-dev time) ;;
     *) echo "setup.sh: unknown need '$need'" >&2; exit 2 ;;
     esac
 done
