@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that are missing for what is asked:
-#   setup.sh build|test|fuzz|bench ...
+#   setup.sh build|test|fuzz|bench|package ...
 # Quiet, and quick, when everything is there already.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build qt6-base-dev fonts-dejavu-core)
+packages=(g++ cmake ninja-build qt6-base-dev fonts-dejavu-core help2man)
 for need in "$@"; do
     case "$need" in
     build) ;;
-    test) packages+=(xvfb xauth xdotool xclip imagemagick) ;;
+    test) packages+=(xvfb xauth xdotool xclip imagemagick desktop-file-utils appstream dpkg-dev file man-db) ;;
+    package) packages+=(dpkg-dev file) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     bench) packages+=(libbenchmark-dev time) ;;
     *) echo "setup.sh: unknown need '$need'" >&2; exit 2 ;;

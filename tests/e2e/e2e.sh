@@ -47,22 +47,31 @@ start_program() {
 
 click() { xdotool mousemove --window "$window" $1 click 1; sleep 0.2; }
 
-field_text() {
+# What the focused field holds, through the clipboard. The program takes the
+# clipboard only when it has handled ctrl+c: ask again until it answers with
+# the expected text, or the time is up.
+field_holds() {
+    local expected=$1 seen=
     xdotool key --window "$window" ctrl+a ctrl+c
-    sleep 0.2
-    timeout 5 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null || true
+    for _ in $(seq 15); do
+        sleep 0.2
+        seen=$(timeout 5 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null || true)
+        [ "$seen" = "$expected" ] && return 0
+    done
+    echo "  the field holds '$seen', not '$expected'; typing again"
+    return 1
 }
 
 # xdotool types non-ASCII text by remapping keys, and may lose the first
-# characters after a remap: check what the field holds, and type again.
+# characters after a remap: check what the field holds, and type again,
+# slower each time.
 type_into() {
-    local at=$1 text=$2
+    local at=$1 text=$2 delay
     click "$at"
-    for _ in 1 2 3 4 5; do
+    for delay in 40 80 120 200 300 400; do
         xdotool key --window "$window" ctrl+a BackSpace
-        xdotool type --window "$window" --delay 60 -- "$text"
-        sleep 0.2
-        [ "$(field_text)" = "$text" ] && return 0
+        xdotool type --window "$window" --delay "$delay" -- "$text"
+        field_holds "$text" && return 0
     done
     fail "could not type '$text'"
 }

@@ -1,0 +1,23 @@
+# A Debian package: cpack -G DEB, from the build folder.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME testmaker)
+set(CPACK_PACKAGE_VENDOR "The testmaker developers")
+set(CPACK_PACKAGE_CONTACT "The testmaker developers <maintainers@users.noreply.c-seed-d6669e8a.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "write a question-and-answer test into a file")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A small desktop program with which a teacher types questions and their
+correct answers; each pair is appended to the file named test in the folder
+the program starts in (the home folder when started from the menu), as a
+fixed 512-byte record with Windows-1251 texts. testmaker-export writes the
+pairs of such a file as text, TSV for Anki, CSV, GIFT for Moodle or JSON Lines.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The Windows-1251 converter of the Qt that Debian ships is ICU's, which
+# libqt6core6 depends on already.
+set(CPACK_STRIP_FILES ON)
+include(CPack)
