@@ -36,7 +36,7 @@ int main(int argc, char **argv)
     };
 
     TTestFile file;
-    TTestEntry entry{};
+    TTestEntry entry {};
     startTestFile(file);
     for (long i = 0; i < records; ++i) {
         storeText(entry.Question, text());

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         out.open(QIODevice::WriteOnly);
         const ExportResult result = exportEntries(in, out, *exportFormatFromName(name));
         // Every whole record is exported and the rest is counted.
-        if (!result.error.isEmpty() || result.entries != qint64(size / 512) || result.bytesLeftOut != qint64(size % 512))
+        if (!result.error.isEmpty() || result.entries != qint64(size / 512)
+            || result.bytesLeftOut != qint64(size % 512))
             __builtin_trap();
         if (result.entries > 0 && output.isEmpty())
             __builtin_trap();

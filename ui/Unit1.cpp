@@ -41,9 +41,8 @@ TForm1::TForm1(QWidget *parent)
     ui->Label2->adjustSize();
     // The controls never move; the scroll bars come up when the window is
     // smaller than what the visible controls cover (the close button's corner).
-    ui->scrollAreaWidgetContents->setMinimumSize(
-        ui->scrollAreaWidgetContents->childrenRect().bottomRight().x() + 1,
-        ui->scrollAreaWidgetContents->childrenRect().bottomRight().y() + 1);
+    const QRect covered = ui->scrollAreaWidgetContents->childrenRect();
+    ui->scrollAreaWidgetContents->setMinimumSize(covered.right() + 1, covered.bottom() + 1);
 
     connectCommand(ui->Button1, this, &TForm1::Button1Click);
     connectCommand(ui->Button2, this, &TForm1::Button2Click);
