@@ -69,6 +69,7 @@ private slots:
     void jsonlRoundTrip();
     void commandLine_data();
     void commandLine();
+    void unreadableFile();
     void outputFileIsNotLeftHalfWritten();
     void readsStandardInput();
 };
@@ -280,6 +281,34 @@ void TestExport::commandLine()
     QCOMPARE(process.readAllStandardError(), err);
     QCOMPARE(process.readAllStandardOutput(), out);
     QCOMPARE(process.exitCode(), status);
+}
+
+void TestExport::unreadableFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile test(dir.filePath(QStringLiteral("test")));
+    QVERIFY(test.open(QIODevice::WriteOnly));
+    test.write(records({{"q", "a"}}));
+    test.close();
+    QVERIFY(test.setPermissions(QFileDevice::Permissions()));
+    QVERIFY(QFile::setPermissions(dir.path(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                      | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+
+    // Root reads whatever the permissions say: the exporter runs as nobody then.
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.setChildProcessModifier([] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(99);
+    });
+    process.start(QStringLiteral(EXPORTER),
+                  {QStringLiteral("-o"), QStringLiteral("/tmp/never-written-by-testmaker-export")});
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.readAllStandardError(), QByteArray("testmaker-export: test: Permission denied\n"));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/never-written-by-testmaker-export")));
 }
 
 void TestExport::outputFileIsNotLeftHalfWritten()
