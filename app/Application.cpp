@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <cxxabi.h>
+#include <stdexcept>
 #include <typeinfo>
 
 namespace {
