@@ -4,6 +4,8 @@
 #   e2e.sh TESTMAKER OUTPUT_FOLDER
 set -euo pipefail
 
+# xdotool reads the text to type in the locale's encoding.
+export LC_ALL=C.UTF-8
 binary=$(realpath "$1")
 output=$(realpath "$2")
 for tool in Xvfb xdotool xclip import iconv; do

@@ -296,15 +296,17 @@ void TestExport::unreadableFile()
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                       | QFileDevice::ExeGroup | QFileDevice::ExeOther));
 
-    // Root reads whatever the permissions say: the exporter runs as nobody then.
+    // Root reads whatever the permissions say: the exporter runs as nobody
+    // then, from a copy that nobody may run wherever the build folder is.
+    const QString exporter = dir.filePath(QStringLiteral("testmaker-export"));
+    QVERIFY(QFile::copy(QStringLiteral(EXPORTER), exporter));
     QProcess process;
     process.setWorkingDirectory(dir.path());
     process.setChildProcessModifier([] {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(99);
     });
-    process.start(QStringLiteral(EXPORTER),
-                  {QStringLiteral("-o"), QStringLiteral("/tmp/never-written-by-testmaker-export")});
+    process.start(exporter, {QStringLiteral("-o"), QStringLiteral("/tmp/never-written-by-testmaker-export")});
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.readAllStandardError(), QByteArray("testmaker-export: test: Permission denied\n"));
     QCOMPARE(process.exitCode(), 1);
