@@ -243,7 +243,8 @@ void TestApplication::failureIsShownInOneBox()
     QCOMPARE(watcher.seen().size(), 1);
     const SeenBox &box = watcher.seen().first();
     QCOMPARE(box.text, text);
-    QCOMPARE(box.title, Application->Title());
+    // The caption is this program file's name by the title rule.
+    QCOMPARE(box.title, QStringLiteral("tst_application"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, 1);
     QVERIFY(box.modal);
