@@ -41,6 +41,14 @@ FailureText describe(std::exception_ptr failure)
     }
 }
 
+// One modal box with the stop icon and a single OK button.
+void showErrorBox(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
 } // namespace
 
 TApplication::TApplication(int &argc, char **argv)
@@ -103,9 +111,7 @@ void TApplication::ShowException(std::exception_ptr failure)
     if (text.isEmpty())
         text = QStringLiteral("Exception %1.").arg(failureText.className);
     const QPointer<QWidget> active = activeWindow();
-    QMessageBox box(QMessageBox::Critical, m_title, text, QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    showErrorBox(m_title, text);
     // Back to the window that was active, whose focus is still on the
     // control that had it.
     if (active)
@@ -120,7 +126,5 @@ void TApplication::showApplicationError(std::exception_ptr failure)
               .arg(failureText.className, QFileInfo(applicationFilePath()).fileName(),
                    QStringLiteral("%1").arg(quintptr(failureText.address), 16, 16, QChar(u'0')).toUpper(),
                    failureText.message);
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"), text, QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    showErrorBox(QStringLiteral("Application Error"), text);
 }

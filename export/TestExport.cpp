@@ -169,11 +169,16 @@ bool flush(QIODevice &output, QByteArray &buffer, QString &error)
     return true;
 }
 
-QString field(QStringDecoder &decoder, const TShortString &slot)
+QString decoded(QStringDecoder &decoder, QByteArrayView bytes)
 {
     decoder.resetState();
-    QString text = decoder.decode(QByteArrayView(slot.Chars, slot.Length));
+    QString text = decoder.decode(bytes);
     return text.replace(UndefinedByte, Replacement);
+}
+
+QString field(QStringDecoder &decoder, const TShortString &slot)
+{
+    return decoded(decoder, QByteArrayView(slot.Chars, slot.Length));
 }
 
 } // namespace
@@ -196,8 +201,7 @@ QStringList exportFormatNames()
 QString decodeWindows1251(QByteArrayView bytes)
 {
     QStringDecoder decoder("windows-1251");
-    QString text = decoder.decode(bytes);
-    return text.replace(UndefinedByte, Replacement);
+    return decoded(decoder, bytes);
 }
 
 ExportResult exportEntries(QIODevice &input, QIODevice &output, ExportFormat format)

@@ -50,24 +50,25 @@ int codeForErrno(int error, Operation operation)
 
 TTestFile::~TTestFile()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    release();
 }
 
-void TTestFile::assign(std::string name)
+void TTestFile::release()
 {
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+}
+
+void TTestFile::assign(std::string name)
+{
+    release();
     m_name = std::move(name);
 }
 
 void TTestFile::rewrite()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    release();
     const int fd = ::open(m_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         InOutRes = codeForErrno(errno, Operation::Open);

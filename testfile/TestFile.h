@@ -29,6 +29,9 @@ public:
     [[nodiscard]] const std::string &name() const { return m_name; }
 
 private:
+    // Closes a handle that is open, without a result code.
+    void release();
+
     std::string m_name;
     int m_fd = -1;
     // The descriptor's own position, kept here to spare a system call per

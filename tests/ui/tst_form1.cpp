@@ -88,6 +88,14 @@ private:
         }
     }
     void click(const char *button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
+    [[nodiscard]] QStringList visibleControls() const
+    {
+        QStringList visible;
+        for (QWidget *widget : control<QWidget>("Label1")->parentWidget()->findChildren<QWidget *>())
+            if (widget->isVisible())
+                visible << widget->objectName();
+        return visible;
+    }
     [[nodiscard]] QList<int> takeFailures() { return std::exchange(m_failures, {}); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -156,7 +164,6 @@ void TestForm1::controlsAsDesigned_data()
     QTest::addColumn<bool>("bold");
     QTest::addColumn<QColor>("colour");
 
-    const QColor text = QApplication::palette().color(QPalette::WindowText);
     const QColor buttonText = QApplication::palette().color(QPalette::ButtonText);
     // Labels size themselves to their text: only their place is fixed.
     QTest::newRow("Label1") << "Label1" << QRect(352, 120, 0, 0) << "Вопрос" << int(Qt::ArrowCursor) << 19
@@ -173,7 +180,6 @@ void TestForm1::controlsAsDesigned_data()
                              << int(Qt::PointingHandCursor) << 11 << false << buttonText;
     QTest::newRow("Button3") << "Button3" << QRect(264, 56, 241, 25) << "запуск программы"
                              << int(Qt::PointingHandCursor) << 19 << true << QColor(Qt::blue);
-    Q_UNUSED(text);
 }
 
 void TestForm1::controlsAsDesigned()
@@ -207,21 +213,14 @@ void TestForm1::controlsAsDesigned()
 
 void TestForm1::idleLookShowsTwoButtons()
 {
-    QStringList visible;
-    for (QWidget *widget : control<QWidget>("Label1")->parentWidget()->findChildren<QWidget *>())
-        if (widget->isVisible())
-            visible << widget->objectName();
-    QCOMPARE(visible, QStringList({"Button2", "Button3"}));
+    QCOMPARE(visibleControls(), QStringList({"Button2", "Button3"}));
 }
 
 void TestForm1::startRevealsEntryControls()
 {
     click("Button3");
-    QStringList visible;
-    for (QWidget *widget : control<QWidget>("Label1")->parentWidget()->findChildren<QWidget *>())
-        if (widget->isVisible())
-            visible << widget->objectName();
-    QCOMPARE(visible.size(), 7);
+    QCOMPARE(visibleControls(),
+             QStringList({"Label1", "Label2", "Edit1", "Edit2", "Button1", "Button2", "Button3"}));
     QCOMPARE(QFileInfo(QStringLiteral("test")).size(), 0);
     QVERIFY(QFileInfo::exists(QStringLiteral("test")));
 }
