@@ -1,5 +1,7 @@
-// The store's append against a raw write() of 512 bytes to the same kind of
-// file, run side by side, with the ratio of their median times.
+// The store's append against a raw write() and fdatasync() of 512 bytes to
+// the same kind of file, run side by side, with the ratio of their median
+// times. The files are made in TMPDIR (the system's temporary folder if it
+// is not set), so that the same run can be made on a disk and on tmpfs.
 
 #include "TestFile.h"
 
@@ -59,7 +61,8 @@ void BM_RawWrite(benchmark::State &state)
     char record[TestEntrySize] = {};
     std::int64_t written = 0;
     for (auto _ : state) {
-        if (fd < 0 || ::write(fd, record, sizeof record) != static_cast<ssize_t>(sizeof record)) {
+        if (fd < 0 || ::write(fd, record, sizeof record) != static_cast<ssize_t>(sizeof record)
+            || ::fdatasync(fd) != 0) {
             state.SkipWithError("cannot write raw");
             break;
         }
@@ -119,8 +122,8 @@ int main(int argc, char **argv)
 
     const double store = reporter.median("BM_StoreAppend");
     const double raw = reporter.median("BM_RawWrite");
-    std::printf("\nmedian per record: store append %.1f ns, raw write %.1f ns, ratio %.3f\n", store, raw,
-                raw > 0 ? store / raw : 0.0);
+    std::printf("\nin %s, median per record: store append %.1f µs, raw write+fdatasync %.1f µs, ratio %.3f\n",
+                folder.parent_path().c_str(), store / 1e3, raw / 1e3, raw > 0 ? store / raw : 0.0);
 
     std::filesystem::current_path(folder.parent_path());
     std::filesystem::remove_all(folder);

@@ -19,9 +19,11 @@ public:
     // Sets the name and the closed state. A handle that is still open is
     // released, so that repeated starts do not leak descriptors.
     void assign(std::string name);
-    // Creates the named file, or empties it, for reading and writing.
+    // Creates the named file, or empties it, for reading and writing; a
+    // file that held something is kept as name~ first.
     void rewrite();
-    // Writes the whole record at the current position in one request.
+    // Writes the whole record at the current position in one request and
+    // makes it durable before returning.
     void write(const TTestEntry &record);
     void close();
 
@@ -31,6 +33,8 @@ public:
 private:
     // Closes a handle that is open, without a result code.
     void release();
+    // Takes back what was written of a record that did not go in whole.
+    void cutBack(off_t recordStart);
 
     std::string m_name;
     int m_fd = -1;

@@ -35,7 +35,13 @@ inline ChildResult run(const std::function<std::string()> &body)
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        const std::string text = body();
+        // Nothing may unwind out of the child into the test framework.
+        std::string text;
+        try {
+            text = body();
+        } catch (...) {
+            ::_exit(3);
+        }
         for (std::size_t done = 0; done < text.size();) {
             const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
             if (n <= 0)

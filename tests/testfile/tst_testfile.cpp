@@ -4,13 +4,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 namespace {
@@ -55,6 +60,60 @@ QByteArray fileContents(const QString &name = QStringLiteral("test"))
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
+void writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+ino_t inodeOf(const char *name)
+{
+    struct stat status
+    {
+    };
+    return ::stat(name, &status) == 0 ? status.st_ino : 0;
+}
+
+QStringList folderEntries()
+{
+    return QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The fault-making file system, mounted on a folder for one test.
+class FaultFs
+{
+public:
+    explicit FaultFs(const QString &mountPoint)
+        : m_mountPoint(mountPoint)
+    {
+        QDir().mkpath(mountPoint);
+        m_process.start(QStringLiteral(FAULTFS), {QStringLiteral("-f"), QStringLiteral("-s"), mountPoint});
+        for (int i = 0; i < 500 && !mounted(); ++i)
+            QTest::qWait(10);
+    }
+    ~FaultFs()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000) || mounted())
+            ::umount2(m_mountPoint.toLocal8Bit().constData(), MNT_DETACH);
+        m_process.waitForFinished(5000);
+    }
+    [[nodiscard]] bool mounted() const
+    {
+        struct stat inside
+        {
+        }, outside {};
+        return ::stat(m_mountPoint.toLocal8Bit().constData(), &inside) == 0
+            && ::stat(QFileInfo(m_mountPoint).absolutePath().toLocal8Bit().constData(), &outside) == 0
+            && inside.st_dev != outside.st_dev;
+    }
+
+private:
+    QString m_mountPoint;
+    QProcess m_process;
+};
+
 int openDescriptors()
 {
     return int(
@@ -81,6 +140,13 @@ private slots:
     void startHonoursOtherProgramsLocks_data();
     void startHonoursOtherProgramsLocks();
     void shortWriteLeavesWholeRecordsOnly();
+    void entryIsOneWriteAndOneSync();
+    void failedSyncTakesRecordBack_data();
+    void failedSyncTakesRecordBack();
+    void startKeepsPreviousContents();
+    void startOfEmptyFileLeavesCopyAlone();
+    void copyThatCannotBeMadeDoesNotStopStart_data();
+    void copyThatCannotBeMadeDoesNotStopStart();
     void repeatedStartsKeepDescriptorCountFlat();
     void checkResetsResultCode();
 
@@ -310,8 +376,12 @@ void TestFileOperations::startHonoursOtherProgramsLocks()
         QCOMPARE(QString::fromStdString(message), QStringLiteral("I/O error %1").arg(code));
     QCOMPARE(file.isOpen(), code == 0);
     QCOMPARE(QFileInfo(QStringLiteral("test")).size(), sizeAfter);
-    if (sizeAfter)
+    if (sizeAfter) {
         QCOMPARE(fileContents(), before);
+        QVERIFY(!QFileInfo::exists(QStringLiteral("test~")));
+    } else {
+        QCOMPARE(fileContents(QStringLiteral("test~")), before);
+    }
 }
 
 void TestFileOperations::shortWriteLeavesWholeRecordsOnly()
@@ -356,17 +426,173 @@ void TestFileOperations::shortWriteLeavesWholeRecordsOnly()
     }
 }
 
+void TestFileOperations::entryIsOneWriteAndOneSync()
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    QVERIFY2(!strace.isEmpty(), "strace is not installed");
+    QProcess process;
+    process.start(strace, {QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("trace"),
+                           QStringLiteral(STORE_TRACE), m_dir->path()});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 0);
+
+    const QString trace = QString::fromLocal8Bit(fileContents(QStringLiteral("trace")));
+    const qsizetype begin = trace.indexOf(QLatin1String("access(\"entry-begins\""));
+    const qsizetype end = trace.indexOf(QLatin1String("access(\"entry-ends\""));
+    QVERIFY2(begin >= 0 && end > begin, qPrintable(trace));
+    QStringList calls = trace.mid(begin, end - begin).split(u'\n', Qt::SkipEmptyParts);
+    calls.removeFirst();
+    QCOMPARE(calls.size(), 2);
+    const QRegularExpression write(QStringLiteral("^write\\((\\d+), .*, 512\\) += 512$"));
+    const QRegularExpression sync(QStringLiteral("^fdatasync\\((\\d+)\\) += 0$"));
+    const QRegularExpressionMatch wrote = write.match(calls.at(0));
+    const QRegularExpressionMatch synced = sync.match(calls.at(1));
+    QVERIFY2(wrote.hasMatch(), qPrintable(calls.at(0)));
+    QVERIFY2(synced.hasMatch(), qPrintable(calls.at(1)));
+    QCOMPARE(synced.captured(1), wrote.captured(1));
+}
+
+void TestFileOperations::failedSyncTakesRecordBack_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("EIO is a failed device: its own code") << EIO << "1005 I/O error 1005";
+    QTest::newRow("ENOSPC at write-back is a full disk") << ENOSPC << "101 Disk full";
+}
+
+void TestFileOperations::failedSyncTakesRecordBack()
+{
+    QFETCH(int, error);
+    QFETCH(QString, expected);
+
+    const FaultFs faultFs(m_dir->filePath(QStringLiteral("mnt")));
+    QVERIFY2(faultFs.mounted(), "faultfs did not mount");
+    QVERIFY(QDir::setCurrent(m_dir->filePath(QStringLiteral("mnt"))));
+    const auto leave = qScopeGuard([&] { QDir::setCurrent(m_dir->path()); });
+
+    TTestFile file;
+    startTestFile(file);
+    appendEntry(file, entryNumbered(0));
+    writeFile(QStringLiteral(".fail-fsync"), QByteArray::number(error));
+
+    QCOMPARE(QString::fromStdString(codeAndMessage([&] { appendEntry(file, entryNumbered(1)); })), expected);
+    QCOMPARE(fileContents(), bytesOf(entryNumbered(0)));
+
+    // Once the device is back, the same entry goes in, right behind.
+    QVERIFY(QFile::remove(QStringLiteral(".fail-fsync")));
+    appendEntry(file, entryNumbered(1));
+    closeTestFile(file);
+    QCOMPARE(fileContents(), bytesOf(entryNumbered(0)) + bytesOf(entryNumbered(1)));
+}
+
+void TestFileOperations::startKeepsPreviousContents()
+{
+    const QByteArray before = bytesOf(entryNumbered(1)) + bytesOf(entryNumbered(2));
+    writeFile(QStringLiteral("test"), before);
+    writeFile(QStringLiteral("test~"), "an older copy");
+    const ino_t inode = inodeOf("test");
+
+    TTestFile file;
+    startTestFile(file);
+
+    QCOMPARE(fileContents(QStringLiteral("test~")), before);
+    QCOMPARE(QFileInfo(QStringLiteral("test")).size(), 0);
+    // Emptied in place, not replaced: other programs keep the same file.
+    QCOMPARE(inodeOf("test"), inode);
+    QCOMPARE(folderEntries(), (QStringList {"test", "test~"}));
+    appendEntry(file, entryNumbered(3));
+    QCOMPARE(fileContents(), bytesOf(entryNumbered(3)));
+}
+
+void TestFileOperations::startOfEmptyFileLeavesCopyAlone()
+{
+    writeFile(QStringLiteral("test~"), "the copy of the last test");
+    TTestFile file;
+    startTestFile(file);
+    startTestFile(file);
+    QCOMPARE(fileContents(QStringLiteral("test~")), QByteArray("the copy of the last test"));
+}
+
+void TestFileOperations::copyThatCannotBeMadeDoesNotStopStart_data()
+{
+    // Each setup runs in a child in a folder of its own, where "test" holds
+    // 40 KiB; it returns the folder in which the start is to run.
+    QTest::addColumn<bool>("unprivileged");
+    QTest::addColumn<std::function<std::string()>>("setup");
+
+    const auto fill = [] {
+        const int fd = ::open("test", O_CREAT | O_WRONLY, 0666);
+        const std::string bytes(40 * 1024, 'x');
+        const bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+        ::close(fd);
+        return ok;
+    };
+    QTest::newRow("a folder that may be read but not written")
+        << true << std::function<std::string()>([fill] {
+               return fill() && ::chmod(".", 0555) == 0 ? std::string(".") : std::string("no setup");
+           });
+    QTest::newRow("a file system that fills up during the copy")
+        << false << std::function<std::string()>([fill] {
+               // A 64 KiB tmpfs of the child's own, gone with the child.
+               if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                   || ::mkdir("small", 0700) != 0
+                   || ::mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0 || ::chdir("small") != 0)
+                   return std::string("no tmpfs: ") + std::strerror(errno);
+               return fill() ? std::string(".") : std::string("no setup");
+           });
+}
+
+void TestFileOperations::copyThatCannotBeMadeDoesNotStopStart()
+{
+    QFETCH(bool, unprivileged);
+    QFETCH(std::function<std::string()>, setup);
+
+    const auto body = [&]() -> std::string {
+        if (const std::string folder = setup(); folder != ".")
+            return folder;
+        TTestFile file;
+        std::string result = codeAndMessage([&] { startTestFile(file); });
+        struct stat status
+        {
+        };
+        ::stat("test", &status);
+        result += " size " + std::to_string(status.st_size) + ':';
+        for (const auto &entry : std::filesystem::directory_iterator("."))
+            result += ' ' + entry.path().filename().string();
+        return result;
+    };
+    const ChildResult child = unprivileged ? ChildProcess::runUnprivileged(body) : ChildProcess::run([&] {
+        char folder[] = "/tmp/testmaker-child-XXXXXX";
+        if (!::mkdtemp(folder) || ::chdir(folder) != 0)
+            return std::string("no folder");
+        const std::string result = body();
+        ::chdir("/");
+        ::umount2((std::string(folder) + "/small").c_str(), MNT_DETACH);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        return result;
+    });
+    QVERIFY(child.exitedNormally);
+    QCOMPARE(QString::fromStdString(child.output), QStringLiteral("0  size 0: test"));
+}
+
 void TestFileOperations::repeatedStartsKeepDescriptorCountFlat()
 {
     TTestFile file;
     startTestFile(file);
     const int descriptors = openDescriptors();
-    for (int i = 0; i < 1000; ++i)
+    // Each start keeps a copy of a file that holds an entry.
+    for (int i = 0; i < 1000; ++i) {
         startTestFile(file);
+        appendEntry(file, entryNumbered(i % 8));
+    }
     QCOMPARE(openDescriptors(), descriptors);
+    startTestFile(file);
     appendEntry(file, entryNumbered(0));
     closeTestFile(file);
     QCOMPARE(fileContents(), bytesOf(entryNumbered(0)));
+    QCOMPARE(fileContents(QStringLiteral("test~")), bytesOf(entryNumbered(999 % 8)));
 }
 
 void TestFileOperations::checkResetsResultCode()
