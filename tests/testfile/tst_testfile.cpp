@@ -466,6 +466,7 @@ void TestFileOperations::failedSyncTakesRecordBack()
     QFETCH(int, error);
     QFETCH(QString, expected);
 
+    QVERIFY2(!QStringLiteral(FAULTFS).isEmpty(), "faultfs was not built: libfuse3-dev is missing");
     const FaultFs faultFs(m_dir->filePath(QStringLiteral("mnt")));
     QVERIFY2(faultFs.mounted(), "faultfs did not mount");
     QVERIFY(QDir::setCurrent(m_dir->filePath(QStringLiteral("mnt"))));
