@@ -1,16 +1,21 @@
 #include "Unit1.h"
 #include "ui_Unit1.h"
 
-#include "AnsiText.h"
 #include "CommandDispatch.h"
-
-#include <stdexcept>
+#include "Windows1251.h"
 
 TForm1 *Form1 = nullptr;
 TTestFile TestFile;
 TTestEntry Entry;
 
 namespace {
+
+// The fields' text in the file's code page, one byte per character.
+std::string fileText(const QLineEdit *edit)
+{
+    const QString text = edit->text();
+    return Windows1251::fromUtf16(std::u16string_view(QStringView(text).utf16(), std::size_t(text.size())));
+}
 
 void connectCommand(QPushButton *button, TForm1 *form, void (TForm1::*command)())
 {
@@ -24,9 +29,6 @@ TForm1::TForm1(QWidget *parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::TForm1>())
 {
-    if (!ansiCodecAvailable())
-        throw std::runtime_error("The windows-1251 text converter is not available");
-
     setObjectName(QStringLiteral("Form1"));
     ui->setupUi(this);
     move(139, 111);
@@ -69,8 +71,8 @@ void TForm1::Button1Click()
 {
     // The buffer is not cleared between entries: a shorter text leaves the
     // tail of a longer one behind its length byte, as the file always had it.
-    storeText(Entry.Question, toWindows1251(ui->Edit1->text()));
-    storeText(Entry.Answer, toWindows1251(ui->Edit2->text()));
+    storeText(Entry.Question, fileText(ui->Edit1));
+    storeText(Entry.Answer, fileText(ui->Edit2));
     appendEntry(TestFile, Entry);
     ui->Edit1->setText(QString());
     ui->Edit2->setText(QString());
