@@ -1,83 +1,163 @@
 #include "TestExport.h"
 
 #include "TestEntry.h"
+#include "Windows1251.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QStringDecoder>
-
+#include <array>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
-constexpr qsizetype RecordsPerRead = 128;
-constexpr qsizetype FlushAt = 64 * 1024;
+constexpr qsizetype ReadSize = 1024 * qsizetype(TestEntrySize);
+constexpr qsizetype FlushAt = 256 * 1024;
 
-constexpr QChar Replacement(0xFFFD);
-// The only character that Windows-1251's undefined byte 0x98 decodes to.
-constexpr QChar UndefinedByte(0x0098);
-
-bool needsTsvQuotes(QStringView field)
+// Each text goes straight from the record's bytes to UTF-8 in the output.
+inline char *put(char *out, unsigned char byte)
 {
-    return field.startsWith(u'#') || field.contains(u'\t') || field.contains(u'\n') || field.contains(u'\r')
-        || field.contains(u'"');
+    const Windows1251::Utf8Sequence &s = Windows1251::ToUtf8[byte];
+    std::memcpy(out, s.bytes, sizeof s.bytes);
+    return out + s.size;
 }
 
-bool needsCsvQuotes(QStringView field)
+template<std::size_t N> inline char *put(char *out, const char (&literal)[N])
 {
-    return field.contains(u',') || field.contains(u'\n') || field.contains(u'\r') || field.contains(u'"');
+    std::memcpy(out, literal, N - 1);
+    return out + N - 1;
 }
 
-void appendQuotedIf(QByteArray &out, const QString &field, bool quote)
+inline char *putNumber(char *out, qint64 number)
 {
-    if (!quote) {
-        out += field.toUtf8();
-        return;
+    return std::to_chars(out, out + 24, number).ptr;
+}
+
+inline const unsigned char *begin(const TShortString &field)
+{
+    return reinterpret_cast<const unsigned char *>(field.Chars);
+}
+
+inline const unsigned char *end(const TShortString &field)
+{
+    return begin(field) + field.Length;
+}
+
+char *putPlain(char *out, const TShortString &field)
+{
+    for (const unsigned char *c = begin(field); c != end(field); ++c)
+        out = put(out, *c);
+    return out;
+}
+
+using ByteSet = std::array<bool, 256>;
+
+constexpr ByteSet byteSet(std::string_view bytes)
+{
+    ByteSet set {};
+    for (const char c : bytes)
+        set[static_cast<unsigned char>(c)] = true;
+    return set;
+}
+
+bool holdsAny(const TShortString &field, const ByteSet &set)
+{
+    for (const unsigned char *c = begin(field); c != end(field); ++c)
+        if (set[*c])
+            return true;
+    return false;
+}
+
+// Quoted with doubled quotes where quote says so, plain otherwise.
+char *putQuotedIf(char *out, const TShortString &field, bool quote)
+{
+    if (!quote)
+        return putPlain(out, field);
+    *out++ = '"';
+    for (const unsigned char *c = begin(field); c != end(field); ++c) {
+        if (*c == '"')
+            *out++ = '"';
+        out = put(out, *c);
     }
-    out += '"';
-    out += QString(field).replace(u'"', QLatin1String("\"\"")).toUtf8();
-    out += '"';
+    *out++ = '"';
+    return out;
 }
+
+char *writeText(char *out, qint64 number, const TTestEntry &entry, bool first)
+{
+    if (!first)
+        *out++ = '\n';
+    out = putNumber(out, number);
+    out = put(out, ". Вопрос: ");
+    out = putPlain(out, entry.Question);
+    out = put(out, "\n   Правильный ответ: ");
+    out = putPlain(out, entry.Answer);
+    *out++ = '\n';
+    return out;
+}
+
+constexpr ByteSet TsvQuoted = byteSet("\t\n\r\"");
+
+bool needsTsvQuotes(const TShortString &field)
+{
+    return (field.Length > 0 && field.Chars[0] == '#') || holdsAny(field, TsvQuoted);
+}
+
+char *writeTsv(char *out, qint64, const TTestEntry &entry, bool)
+{
+    out = putQuotedIf(out, entry.Question, needsTsvQuotes(entry.Question));
+    *out++ = '\t';
+    out = putQuotedIf(out, entry.Answer, needsTsvQuotes(entry.Answer));
+    *out++ = '\n';
+    return out;
+}
+
+constexpr ByteSet CsvQuoted = byteSet(",\n\r\"");
+
+char *writeCsv(char *out, qint64, const TTestEntry &entry, bool)
+{
+    out = putQuotedIf(out, entry.Question, holdsAny(entry.Question, CsvQuoted));
+    *out++ = ',';
+    out = putQuotedIf(out, entry.Answer, holdsAny(entry.Answer, CsvQuoted));
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
+}
+
+constexpr ByteSet GiftSpecial = byteSet("~=#{}:\\\r\n");
 
 // GIFT's escapes, and line breaks as GIFT's \n, so that one question stays
 // on one line and a blank line in a text cannot end it.
-QString giftEscaped(const QString &text)
+char *putGiftEscaped(char *out, const TShortString &field)
 {
-    QString escaped;
-    escaped.reserve(text.size() + 8);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        switch (c.unicode()) {
-        case '~':
-        case '=':
-        case '#':
-        case '{':
-        case '}':
-        case ':':
-        case '\\':
-            escaped += u'\\';
-            escaped += c;
-            break;
-        case '\r':
-            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
-                ++i;
-            Q_FALLTHROUGH();
-        case '\n':
-            escaped += QLatin1String("\\n");
-            break;
-        default:
-            escaped += c;
+    for (const unsigned char *c = begin(field); c != end(field); ++c) {
+        if (!GiftSpecial[*c]) {
+            out = put(out, *c);
+        } else if (*c == '\r' || *c == '\n') {
+            if (*c == '\r' && c + 1 != end(field) && c[1] == '\n')
+                ++c;
+            out = put(out, "\\n");
+        } else {
+            *out++ = '\\';
+            *out++ = char(*c);
         }
     }
-    return escaped;
+    return out;
 }
 
-QChar firstNonSpace(const QString &text)
+// The bytes that read as white space.
+constexpr ByteSet Space = byteSet("\t\n\v\f\r \xa0");
+
+unsigned char firstNonSpace(const TShortString &field)
 {
-    for (const QChar c : text)
-        if (!c.isSpace())
-            return c;
-    return QChar();
+    for (const unsigned char *c = begin(field); c != end(field); ++c)
+        if (!Space[*c])
+            return *c;
+    return 0;
+}
+
+bool holdsArrow(const TShortString &field)
+{
+    return std::string_view(field.Chars, field.Length).find("->") != std::string_view::npos;
 }
 
 // The answer as Moodle's GIFT import reads it back as a short answer, with
@@ -88,142 +168,153 @@ QChar firstNonSpace(const QString &text)
 // - a leading "%...%" is taken for a weight: an explicit full weight goes first;
 // - a leading "[html]" (or another format name) is taken for the text's
 //   format: a format of our own goes first and is the one taken.
-QString giftAnswer(const QString &answer)
+// No answer at all makes an essay question, "{}", graded by hand.
+char *putGiftAnswer(char *out, const TShortString &answer)
 {
-    QString part = answer.contains(QLatin1String("->")) ? QString() : QStringLiteral("=");
-    const QChar first = firstNonSpace(answer);
-    if (first == u'%')
-        part += QLatin1String("%100%");
-    if (first == u'[')
-        part += QLatin1String("[plain]");
-    return part + giftEscaped(answer);
+    if (answer.Length == 0)
+        return out;
+    if (!holdsArrow(answer))
+        *out++ = '=';
+    const unsigned char first = firstNonSpace(answer);
+    if (first == '%')
+        out = put(out, "%100%");
+    if (first == '[')
+        out = put(out, "[plain]");
+    return putGiftEscaped(out, answer);
 }
 
-QByteArray jsonString(const QString &text)
+// No ::name::, so that Moodle names each question after its text and
+// those of several tests can be told apart; the record's number stays
+// visible in a comment. [plain] makes Moodle show the text as written and
+// keeps a question that begins with "[", "//" or "$CATEGORY:" as it is.
+char *writeGift(char *out, qint64 number, const TTestEntry &entry, bool first)
 {
-    // Qt's JSON writer does the escaping; the array's brackets are dropped.
-    const QByteArray array = QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
+    if (!first)
+        *out++ = '\n';
+    out = put(out, "// ");
+    out = putNumber(out, number);
+    out = put(out, "\n[plain] ");
+    out = putGiftEscaped(out, entry.Question);
+    out = put(out, " {");
+    out = putGiftAnswer(out, entry.Answer);
+    out = put(out, "}\n");
+    return out;
 }
 
-void appendHeader(QByteArray &out, ExportFormat format)
+// JSON's string rules: quote, backslash and the control characters.
+char *putJsonString(char *out, const TShortString &field)
 {
-    switch (format) {
-    case ExportFormat::Tsv:
-        out += "#separator:tab\n#html:false\n#columns:Question\tAnswer\n";
-        break;
-    case ExportFormat::Csv:
-        out += "question,answer\r\n";
-        break;
-    default:
-        break;
+    constexpr char Hex[] = "0123456789abcdef";
+    *out++ = '"';
+    for (const unsigned char *c = begin(field); c != end(field); ++c) {
+        if (*c >= 0x20 && *c != '"' && *c != '\\') {
+            out = put(out, *c);
+            continue;
+        }
+        *out++ = '\\';
+        switch (*c) {
+        case '"':
+        case '\\':
+            *out++ = char(*c);
+            break;
+        case '\b':
+            *out++ = 'b';
+            break;
+        case '\f':
+            *out++ = 'f';
+            break;
+        case '\n':
+            *out++ = 'n';
+            break;
+        case '\r':
+            *out++ = 'r';
+            break;
+        case '\t':
+            *out++ = 't';
+            break;
+        default:
+            out = put(out, "u00");
+            *out++ = Hex[*c >> 4];
+            *out++ = Hex[*c & 0xF];
+        }
     }
+    *out++ = '"';
+    return out;
 }
 
-void appendEntry(QByteArray &out, ExportFormat format, qint64 number, const QString &question,
-                 const QString &answer)
+char *writeJsonl(char *out, qint64, const TTestEntry &entry, bool)
 {
-    switch (format) {
-    case ExportFormat::Text:
-        if (number > 1)
-            out += '\n';
-        out += QByteArray::number(number) + ". " + QStringLiteral("Вопрос: ").toUtf8() + question.toUtf8()
-            + '\n';
-        out += "   " + QStringLiteral("Правильный ответ: ").toUtf8() + answer.toUtf8() + '\n';
-        break;
-    case ExportFormat::Tsv:
-        appendQuotedIf(out, question, needsTsvQuotes(question));
-        out += '\t';
-        appendQuotedIf(out, answer, needsTsvQuotes(answer));
-        out += '\n';
-        break;
-    case ExportFormat::Csv:
-        appendQuotedIf(out, question, needsCsvQuotes(question));
-        out += ',';
-        appendQuotedIf(out, answer, needsCsvQuotes(answer));
-        out += "\r\n";
-        break;
-    case ExportFormat::Gift:
-        if (number > 1)
-            out += '\n';
-        // [plain]: Moodle shows the question exactly as written, and a
-        // question that begins with "[" keeps it.
-        out += "::" + QByteArray::number(number) + "::[plain] " + giftEscaped(question).toUtf8() + " {"
-            + giftAnswer(answer).toUtf8() + "}\n";
-        break;
-    case ExportFormat::Jsonl:
-        out += "{\"question\":" + jsonString(question) + ",\"answer\":" + jsonString(answer) + "}\n";
-        break;
-    }
+    out = put(out, "{\"question\":");
+    out = putJsonString(out, entry.Question);
+    out = put(out, ",\"answer\":");
+    out = putJsonString(out, entry.Answer);
+    out = put(out, "}\n");
+    return out;
 }
 
-bool flush(QIODevice &output, QByteArray &buffer, QString &error)
+constexpr ExportFormat Formats[] = {
+    {"text", "", false, writeText},
+    // Anki maps columns to fields by position when no #columns: line names them.
+    {"tsv", "#separator:tab\n#html:false\n", true, writeTsv},
+    {"csv", "question,answer\r\n", false, writeCsv},
+    {"gift", "", true, writeGift},
+    {"jsonl", "", false, writeJsonl},
+};
+
+bool flush(QIODevice &output, QByteArray &buffer, char *&end, QString &error)
 {
-    if (buffer.isEmpty())
-        return true;
-    if (output.write(buffer) != buffer.size()) {
+    const qsizetype size = end - buffer.data();
+    if (size > 0 && output.write(buffer.constData(), size) != size) {
         error = output.errorString();
         return false;
     }
-    buffer.clear();
+    end = buffer.data();
     return true;
 }
 
-QString decoded(QStringDecoder &decoder, QByteArrayView bytes)
+void noteLeftOut(ExportResult &result, qint64 number)
 {
-    decoder.resetState();
-    QString text = decoder.decode(bytes);
-    return text.replace(UndefinedByte, Replacement);
-}
-
-QString field(QStringDecoder &decoder, const TShortString &slot)
-{
-    return decoded(decoder, QByteArrayView(slot.Chars, slot.Length));
+    if (!result.leftOut.empty() && result.leftOut.back().second == number - 1)
+        result.leftOut.back().second = number;
+    else
+        result.leftOut.emplace_back(number, number);
 }
 
 } // namespace
 
-std::optional<ExportFormat> exportFormatFromName(QStringView name)
+const ExportFormat *exportFormatNamed(QStringView name)
 {
-    const QStringList names = exportFormatNames();
-    const qsizetype index = names.indexOf(name.toString());
-    if (index < 0)
-        return std::nullopt;
-    return ExportFormat(index);
+    for (const ExportFormat &format : Formats)
+        if (name == QLatin1String(format.name))
+            return &format;
+    return nullptr;
 }
 
 QStringList exportFormatNames()
 {
-    return {QStringLiteral("text"), QStringLiteral("tsv"), QStringLiteral("csv"), QStringLiteral("gift"),
-            QStringLiteral("jsonl")};
+    QStringList names;
+    for (const ExportFormat &format : Formats)
+        names << QLatin1String(format.name);
+    return names;
 }
 
-QString decodeWindows1251(QByteArrayView bytes)
-{
-    QStringDecoder decoder("windows-1251");
-    return decoded(decoder, bytes);
-}
-
-ExportResult exportEntries(QIODevice &input, QIODevice &output, ExportFormat format)
+ExportResult exportEntries(QIODevice &input, QIODevice &output, const ExportFormat &format)
 {
     ExportResult result;
-    QStringDecoder decoder("windows-1251");
-    if (!decoder.isValid()) {
-        result.error = QStringLiteral("the windows-1251 text converter is not available");
-        return result;
-    }
+    QByteArray buffer(FlushAt + MaxEntryBytes, Qt::Uninitialized);
+    char *out = buffer.data();
+    const std::size_t headerSize = std::strlen(format.header);
+    std::memcpy(out, format.header, headerSize);
+    out += headerSize;
+    bool first = true;
 
-    QByteArray out;
-    out.reserve(FlushAt + 4 * qsizetype(TestEntrySize));
-    appendHeader(out, format);
-
-    QByteArray chunk(RecordsPerRead * qsizetype(TestEntrySize), Qt::Uninitialized);
+    QByteArray chunk(ReadSize, Qt::Uninitialized);
     qsizetype filled = 0;
     for (;;) {
         // A pipe may hand over less than asked for: fill the chunk first.
         const qint64 got = input.read(chunk.data() + filled, chunk.size() - filled);
         if (got < 0) {
-            result.error = input.errorString();
+            result.readError = input.errorString();
             return result;
         }
         filled += got;
@@ -235,9 +326,14 @@ ExportResult exportEntries(QIODevice &input, QIODevice &output, ExportFormat for
         for (qsizetype i = 0; i < records; ++i) {
             TTestEntry entry;
             std::memcpy(&entry, chunk.constData() + i * qsizetype(TestEntrySize), sizeof entry);
-            appendEntry(out, format, ++result.entries, field(decoder, entry.Question),
-                        field(decoder, entry.Answer));
-            if (out.size() >= FlushAt && !flush(output, out, result.error))
+            const qint64 number = ++result.entries;
+            if (format.needsQuestion && entry.Question.Length == 0) {
+                noteLeftOut(result, number);
+                continue;
+            }
+            out = format.writeEntry(out, number, entry, first);
+            first = false;
+            if (out - buffer.data() >= FlushAt && !flush(output, buffer, out, result.writeError))
                 return result;
         }
         const qsizetype rest = filled - records * qsizetype(TestEntrySize);
@@ -248,6 +344,6 @@ ExportResult exportEntries(QIODevice &input, QIODevice &output, ExportFormat for
             break;
         }
     }
-    flush(output, out, result.error);
+    flush(output, buffer, out, result.writeError);
     return result;
 }

@@ -1,17 +1,42 @@
+#include "CommandLine.h"
 #include "TestExport.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
-void complain(const QString &message)
+// Names are printed as given, byte for byte, and are never taken for
+// placeholders of a message.
+void complain(const QByteArray &message)
 {
-    std::fprintf(stderr, "testmaker-export: %s\n", qPrintable(message));
+    const QByteArray line = "testmaker-export: " + message + '\n';
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+}
+
+QByteArray systemReason(int error)
+{
+    return QByteArray(std::strerror(error));
+}
+
+QByteArray numberList(const std::vector<std::pair<qint64, qint64>> &runs)
+{
+    QByteArray list;
+    for (const auto &[first, last] : runs) {
+        if (!list.isEmpty())
+            list += ", ";
+        list += QByteArray::number(first);
+        if (last > first)
+            list += '-' + QByteArray::number(last);
+    }
+    return list;
 }
 
 } // namespace
@@ -28,18 +53,29 @@ int main(int argc, char *argv[])
                        "\n"
                        "Formats:\n"
                        "  text   a numbered list to read\n"
-                       "  tsv    Anki's text import: tab-separated, with its header lines\n"
+                       "  tsv    Anki's text import: tab-separated, question then answer, with\n"
+                       "         Anki's header lines\n"
                        "  csv    RFC 4180, a header line question,answer and CRLF line ends\n"
-                       "  gift   Moodle's GIFT: one short-answer question per entry\n"
+                       "  gift   Moodle's GIFT: one short-answer question per entry, an essay\n"
+                       "         question for an entry without an answer\n"
                        "  jsonl  one JSON object {\"question\": ..., \"answer\": ...} per line\n"
+                       "\n"
+                       "Entries without a question are left out of tsv and gift, which cannot\n"
+                       "carry them, and a line on standard error names them; text, csv and\n"
+                       "jsonl keep every entry.\n"
                        "\n"
                        "Texts are read as Windows-1251 and written as UTF-8. The byte 0x98, which\n"
                        "Windows-1251 leaves undefined, is written as U+FFFD REPLACEMENT CHARACTER.\n"
                        "\n"
-                       "Exit status: 0 when every record was exported; 1 when the input cannot be\n"
-                       "read or the output written (no output file is then left behind), or when\n"
-                       "the input ends in part of a record (the whole records are exported); 2 for\n"
-                       "a command line that is not understood."));
+                       "A regular output file is written beside its place and renamed into it when\n"
+                       "complete; a FIFO or a device is written into as it is. An output that is\n"
+                       "the input file itself is refused.\n"
+                       "\n"
+                       "Exit status: 0 when every record was exported (entries that the format\n"
+                       "cannot carry aside); 1 when the input cannot be read or the output written\n"
+                       "(no output file is then left behind), or when the input ends in part of a\n"
+                       "record (the whole records are exported); 2 for a command line that is not\n"
+                       "understood, or an output that is the input."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption formatOption(
@@ -56,8 +92,8 @@ int main(int argc, char *argv[])
         QStringLiteral("The test file to read: \"test\" if none is given, \"-\" for standard input."),
         QStringLiteral("[file]"));
 
-    if (!parser.parse(QCoreApplication::arguments())) {
-        complain(parser.errorText());
+    if (!parser.parse(argumentsFromBytes(argc, argv))) {
+        complain(parser.errorText().toUtf8());
         return 2;
     }
     if (parser.isSet(QStringLiteral("help")))
@@ -65,61 +101,92 @@ int main(int argc, char *argv[])
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
 
-    const std::optional<ExportFormat> format = exportFormatFromName(parser.value(formatOption));
+    const ExportFormat *format = exportFormatNamed(parser.value(formatOption));
     if (!format) {
-        complain(QStringLiteral("unknown format \"%1\"; use one of %2")
-                     .arg(parser.value(formatOption), exportFormatNames().join(QStringLiteral(", "))));
+        complain("unknown format \"" + bytesFromArgument(parser.value(formatOption)) + "\"; use one of "
+                 + exportFormatNames().join(QStringLiteral(", ")).toUtf8());
         return 2;
     }
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
-        complain(QStringLiteral("one test file at most"));
+        complain("one test file at most");
         return 2;
     }
-    const QString inputName = files.value(0, QStringLiteral("test"));
 
-    QFile input;
-    const bool fromStdin = inputName == QLatin1String("-");
-    const bool opened = fromStdin ? input.open(stdin, QIODevice::ReadOnly)
-                                  : (input.setFileName(inputName), input.open(QIODevice::ReadOnly));
-    const QString shownName = fromStdin ? QStringLiteral("standard input") : inputName;
-    if (!opened) {
-        complain(QStringLiteral("%1: %2").arg(shownName, input.errorString()));
+    const QByteArray inputName = files.isEmpty() ? QByteArray("test") : bytesFromArgument(files.first());
+    const bool fromStdin = inputName == "-";
+    const QByteArray shownInput = fromStdin ? QByteArray("standard input") : inputName;
+    const int inputFd = fromStdin ? STDIN_FILENO : ::open(inputName.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat inputStatus
+    {
+    };
+    if (inputFd < 0 || ::fstat(inputFd, &inputStatus) != 0) {
+        complain(shownInput + ": " + systemReason(errno));
+        return 1;
+    }
+    if (S_ISDIR(inputStatus.st_mode)) {
+        complain(shownInput + ": " + systemReason(EISDIR));
         return 1;
     }
 
-    // A named output is written beside its final place and renamed there
-    // only when complete, so that a failure leaves no half-written file.
-    QSaveFile outputFile(parser.value(outputOption));
-    QFile standardOutput;
-    QIODevice *output = &standardOutput;
-    if (parser.isSet(outputOption)) {
-        if (!outputFile.open(QIODevice::WriteOnly)) {
-            complain(QStringLiteral("%1: %2").arg(outputFile.fileName(), outputFile.errorString()));
-            return 1;
+    // The input must come out as it went in: an output that is the input
+    // file, by any name or through standard input, is refused before
+    // anything is written.
+    const bool toFile = parser.isSet(outputOption);
+    const QByteArray outputName = toFile ? bytesFromArgument(parser.value(outputOption)) : QByteArray();
+    const QByteArray shownOutput = toFile ? outputName : QByteArray("standard output");
+    if (S_ISREG(inputStatus.st_mode)) {
+        struct stat stdoutStatus
+        {
+        };
+        const bool same = toFile ? isSameFile(outputName, inputStatus)
+                                 : ::fstat(STDOUT_FILENO, &stdoutStatus) == 0
+                && stdoutStatus.st_dev == inputStatus.st_dev && stdoutStatus.st_ino == inputStatus.st_ino;
+        if (same) {
+            complain(shownOutput + ": is the input file " + shownInput + "; the export would overwrite it");
+            return 2;
         }
-        output = &outputFile;
-    } else if (!standardOutput.open(stdout, QIODevice::WriteOnly)) {
-        complain(QStringLiteral("standard output: %1").arg(standardOutput.errorString()));
+    }
+
+    OutputTarget target;
+    if (toFile && !target.open(outputName)) {
+        complain(shownOutput + ": " + systemReason(errno));
+        return 1;
+    }
+    QFile input;
+    QFile output;
+    if (!input.open(inputFd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)
+        || !output.open(toFile ? target.descriptor() : STDOUT_FILENO,
+                        QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
+        complain("cannot use the files");
         return 1;
     }
 
-    const ExportResult result = exportEntries(input, *output, *format);
-    if (!result.error.isEmpty()) {
-        complain(QStringLiteral("%1: %2").arg(shownName, result.error));
+    const ExportResult result = exportEntries(input, output, *format);
+    if (!result.readError.isEmpty()) {
+        complain(shownInput + ": " + result.readError.toUtf8());
         return 1;
     }
-    const bool written = output == &outputFile ? outputFile.commit() : standardOutput.flush();
-    if (!written) {
-        complain(QStringLiteral("%1: %2").arg(output == &outputFile ? outputFile.fileName()
-                                                                    : QStringLiteral("standard output"),
-                                              output->errorString()));
+    if (!result.writeError.isEmpty()) {
+        complain(shownOutput + ": " + result.writeError.toUtf8());
         return 1;
+    }
+    if (toFile && !target.commit()) {
+        complain(shownOutput + ": " + systemReason(errno));
+        return 1;
+    }
+    if (!result.leftOut.empty()) {
+        qint64 count = 0;
+        for (const auto &[first, last] : result.leftOut)
+            count += last - first + 1;
+        complain(shownInput + ": " + QByteArray(count == 1 ? "entry " : "entries ")
+                 + numberList(result.leftOut) + (count == 1 ? " has" : " have") + " no question and "
+                 + (count == 1 ? "was" : "were") + " left out: " + format->name + " cannot carry "
+                 + (count == 1 ? "it" : "them"));
     }
     if (result.bytesLeftOut > 0) {
-        complain(QStringLiteral("%1: the last %2 bytes are not a whole record and were left out")
-                     .arg(shownName)
-                     .arg(result.bytesLeftOut));
+        complain(shownInput + ": the last " + QByteArray::number(result.bytesLeftOut)
+                 + " bytes are not a whole record and were left out");
         return 1;
     }
     return 0;

@@ -124,7 +124,8 @@ void keepPreviousContents(int fd, const std::string &name)
     const int copy = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (copy < 0)
         return;
-    const bool made = ::fchmod(copy, status.st_mode & 0777) == 0 && copyContents(fd, copy) && ::fsync(copy) == 0;
+    const bool made
+        = ::fchmod(copy, status.st_mode & 0777) == 0 && copyContents(fd, copy) && ::fsync(copy) == 0;
     if (::close(copy) == 0 && made && ::rename(temporary.c_str(), backup.c_str()) == 0) {
         syncFolder(folderOf(name));
         return;

@@ -77,7 +77,8 @@ ino_t inodeOf(const char *name)
 
 QStringList folderEntries()
 {
-    return QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDir::Name);
 }
 
 // The fault-making file system, mounted on a folder for one test.
@@ -431,8 +432,9 @@ void TestFileOperations::entryIsOneWriteAndOneSync()
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     QVERIFY2(!strace.isEmpty(), "strace is not installed");
     QProcess process;
-    process.start(strace, {QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("trace"),
-                           QStringLiteral(STORE_TRACE), m_dir->path()});
+    process.start(strace,
+                  {QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("trace"),
+                   QStringLiteral(STORE_TRACE), m_dir->path()});
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitCode(), 0);
 
@@ -536,9 +538,10 @@ void TestFileOperations::copyThatCannotBeMadeDoesNotStopStart_data()
     QTest::newRow("a file system that fills up during the copy")
         << false << std::function<std::string()>([fill] {
                // A 64 KiB tmpfs of the child's own, gone with the child.
-               if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-                   || ::mkdir("small", 0700) != 0
-                   || ::mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0 || ::chdir("small") != 0)
+               if (::unshare(CLONE_NEWNS) != 0
+                   || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                   || ::mkdir("small", 0700) != 0 || ::mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0
+                   || ::chdir("small") != 0)
                    return std::string("no tmpfs: ") + std::strerror(errno);
                return fill() ? std::string(".") : std::string("no setup");
            });
