@@ -44,7 +44,8 @@ inline const unsigned char *end(const TShortString &field)
 
 char *putPlain(char *out, const TShortString &field)
 {
-    for (const unsigned char *c = begin(field); c != end(field); ++c)
+    // Local bounds: a store through char * could alias the field's length.
+    for (const unsigned char *c = begin(field), *stop = end(field); c != stop; ++c)
         out = put(out, *c);
     return out;
 }
@@ -59,21 +60,21 @@ constexpr ByteSet byteSet(std::string_view bytes)
     return set;
 }
 
-bool holdsAny(const TShortString &field, const ByteSet &set)
+// Written plain in the same pass that looks for a byte that needs quotes;
+// only a field that holds one is written again, quoted, with doubled quotes.
+char *putQuotedIfAny(char *out, const TShortString &field, const ByteSet &quoted, bool quote = false)
 {
-    for (const unsigned char *c = begin(field); c != end(field); ++c)
-        if (set[*c])
-            return true;
-    return false;
-}
-
-// Quoted with doubled quotes where quote says so, plain otherwise.
-char *putQuotedIf(char *out, const TShortString &field, bool quote)
-{
+    char *const start = out;
+    const unsigned char *const stop = end(field);
+    for (const unsigned char *c = begin(field); c != stop; ++c) {
+        quote |= quoted[*c];
+        out = put(out, *c);
+    }
     if (!quote)
-        return putPlain(out, field);
+        return out;
+    out = start;
     *out++ = '"';
-    for (const unsigned char *c = begin(field); c != end(field); ++c) {
+    for (const unsigned char *c = begin(field); c != stop; ++c) {
         if (*c == '"')
             *out++ = '"';
         out = put(out, *c);
@@ -97,16 +98,17 @@ char *writeText(char *out, qint64 number, const TTestEntry &entry, bool first)
 
 constexpr ByteSet TsvQuoted = byteSet("\t\n\r\"");
 
-bool needsTsvQuotes(const TShortString &field)
+// A leading "#" would make Anki take the line for a header line.
+char *putTsvField(char *out, const TShortString &field)
 {
-    return (field.Length > 0 && field.Chars[0] == '#') || holdsAny(field, TsvQuoted);
+    return putQuotedIfAny(out, field, TsvQuoted, field.Length > 0 && field.Chars[0] == '#');
 }
 
 char *writeTsv(char *out, qint64, const TTestEntry &entry, bool)
 {
-    out = putQuotedIf(out, entry.Question, needsTsvQuotes(entry.Question));
+    out = putTsvField(out, entry.Question);
     *out++ = '\t';
-    out = putQuotedIf(out, entry.Answer, needsTsvQuotes(entry.Answer));
+    out = putTsvField(out, entry.Answer);
     *out++ = '\n';
     return out;
 }
@@ -115,9 +117,9 @@ constexpr ByteSet CsvQuoted = byteSet(",\n\r\"");
 
 char *writeCsv(char *out, qint64, const TTestEntry &entry, bool)
 {
-    out = putQuotedIf(out, entry.Question, holdsAny(entry.Question, CsvQuoted));
+    out = putQuotedIfAny(out, entry.Question, CsvQuoted);
     *out++ = ',';
-    out = putQuotedIf(out, entry.Answer, holdsAny(entry.Answer, CsvQuoted));
+    out = putQuotedIfAny(out, entry.Answer, CsvQuoted);
     *out++ = '\r';
     *out++ = '\n';
     return out;
@@ -129,11 +131,11 @@ constexpr ByteSet GiftSpecial = byteSet("~=#{}:\\\r\n");
 // on one line and a blank line in a text cannot end it.
 char *putGiftEscaped(char *out, const TShortString &field)
 {
-    for (const unsigned char *c = begin(field); c != end(field); ++c) {
+    for (const unsigned char *c = begin(field), *stop = end(field); c != stop; ++c) {
         if (!GiftSpecial[*c]) {
             out = put(out, *c);
         } else if (*c == '\r' || *c == '\n') {
-            if (*c == '\r' && c + 1 != end(field) && c[1] == '\n')
+            if (*c == '\r' && c + 1 != stop && c[1] == '\n')
                 ++c;
             out = put(out, "\\n");
         } else {
@@ -206,7 +208,7 @@ char *putJsonString(char *out, const TShortString &field)
 {
     constexpr char Hex[] = "0123456789abcdef";
     *out++ = '"';
-    for (const unsigned char *c = begin(field); c != end(field); ++c) {
+    for (const unsigned char *c = begin(field), *stop = end(field); c != stop; ++c) {
         if (*c >= 0x20 && *c != '"' && *c != '\\') {
             out = put(out, *c);
             continue;

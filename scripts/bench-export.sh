@@ -1,36 +1,66 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and times testmaker-export --format tsv
-# against iconv over the same file of 200,000 records, run side by side;
-# then compares the exporter's peak memory for 20,000 and 200,000 records.
+# Installs what is missing, builds, and times testmaker-export in every
+# format against iconv -c -f WINDOWS-1251 -t UTF-8 (-c: a length byte may be
+# 0x98, which iconv otherwise stops at) over the same file of
+# 200,000 records with texts of every length from 0 to 255, and tsv against
+# a table-driven loop that writes the same output (bench/tsv_floor.cpp).
+# Runs alternate, so that all see the same load on a shared machine; each
+# figure is the median of the runs, with their range. Then the exporter's
+# peak memory for 20,000 and 2,000,000 records.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname "$0")/common.sh"
 cd "$top"
-scripts/setup.sh build bench
-cmake --preset bench >/dev/null
-cmake --build --preset bench --target make_test_file testmaker-export >/dev/null
+setup build bench
+configure bench
+build bench --target make_test_file testmaker-export tsv_floor
 exporter=build-bench/export/testmaker-export
+floor=build-bench/bench/tsv_floor
+rounds=${ROUNDS:-7}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+say "writing the test files"
 build-bench/bench/make_test_file 200000 "$work/large"
 build-bench/bench/make_test_file 20000 "$work/small"
+build-bench/bench/make_test_file 2000000 "$work/huge"
 
-seconds() { /usr/bin/time -f %e "$@" 2>&1 >/dev/null | tail -n 1; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+"$exporter" -f tsv "$work/large" >"$work/tsv.out" 2>/dev/null
+"$floor" "$work/large" >"$work/floor.out"
+cmp -s "$work/tsv.out" "$work/floor.out" || { echo "tsv_floor does not write what the exporter writes" >&2; exit 1; }
 
-# Alternating runs, so that both see the same load on a shared machine.
-: >"$work/export.times"
-: >"$work/iconv.times"
-for _ in 1 2 3 4 5 6 7; do
-    seconds "$exporter" --format tsv "$work/large" >>"$work/export.times"
-    seconds iconv -f WINDOWS-1251 -t UTF-8 "$work/large" >>"$work/iconv.times"
+seconds() {
+    local start=$EPOCHREALTIME
+    "$@" >/dev/null 2>&1 || true
+    awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f\n", b - a }'
+}
+summary() { sort -n "$1" | awk '{ v[NR] = $1 } END { printf "%.3f s (%.3f-%.3f)", v[int((NR + 1) / 2)], v[1], v[NR] }'; }
+median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+formats=(text tsv csv gift jsonl)
+say "timing $rounds alternating rounds"
+for _ in $(seq "$rounds"); do
+    seconds iconv -c -f WINDOWS-1251 -t UTF-8 "$work/large" >>"$work/iconv.times"
+    seconds "$floor" "$work/large" >>"$work/floor.times"
+    for format in "${formats[@]}"; do
+        seconds "$exporter" --format "$format" "$work/large" >>"$work/$format.times"
+    done
 done
-export_time=$(median <"$work/export.times")
-iconv_time=$(median <"$work/iconv.times")
-echo "200000 records ($(stat -c %s "$work/large") bytes), median of 7 runs:"
-echo "  testmaker-export --format tsv  ${export_time} s"
-echo "  iconv -f WINDOWS-1251 -t UTF-8  ${iconv_time} s"
-awk -v e="$export_time" -v i="$iconv_time" 'BEGIN { printf "  ratio export/iconv            %.3f\n", (i > 0 ? e / i : 0) }'
 
-peak() { /usr/bin/time -f %M "$exporter" --format tsv "$1" 2>&1 >/dev/null | tail -n 1; }
-echo "peak memory of the export (KiB): 20000 records $(peak "$work/small"), 200000 records $(peak "$work/large")"
+iconv_median=$(median "$work/iconv.times")
+floor_median=$(median "$work/floor.times")
+echo "200000 records ($(stat -c %s "$work/large") bytes), median (range) of $rounds runs:"
+printf '  %-34s %s\n' "iconv -c -f WINDOWS-1251 -t UTF-8" "$(summary "$work/iconv.times")"
+printf '  %-34s %s\n' "tsv_floor (table-driven loop)" "$(summary "$work/floor.times")"
+for format in "${formats[@]}"; do
+    m=$(median "$work/$format.times")
+    printf '  %-34s %s  /iconv %.2f' "testmaker-export --format $format" "$(summary "$work/$format.times")" \
+        "$(awk -v a="$m" -v b="$iconv_median" 'BEGIN { print a / b }')"
+    [ "$format" = tsv ] && printf '  /floor %.2f' "$(awk -v a="$m" -v b="$floor_median" 'BEGIN { print a / b }')"
+    echo
+done
+
+peak() { /usr/bin/time -f %M "$exporter" --format "$1" "$2" 2>&1 >/dev/null | tail -n 1; }
+echo "peak memory of the export (KiB), 20000 and 2000000 records:"
+for format in "${formats[@]}"; do
+    printf '  %-6s %s  %s\n' "$format" "$(peak "$format" "$work/small")" "$(peak "$format" "$work/huge")"
+done

@@ -2,9 +2,8 @@
 # Installs what is missing, builds the exporter's fuzz target with clang and
 # libFuzzer, and runs it for a bounded time.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-cd "$top"
-scripts/setup.sh build fuzz
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
-ctest --preset fuzz
+. "$(dirname "$0")/common.sh"
+setup build fuzz
+configure fuzz
+build fuzz
+cd "$top" && ctest --preset fuzz

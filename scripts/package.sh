@@ -2,9 +2,9 @@
 # Installs what is missing, builds, and makes the Debian package
 # build/testmaker_VERSION_ARCH.deb; install it with: sudo apt install ./build/testmaker_*.deb
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-cd "$top"
-scripts/setup.sh build package
-cmake --preset default >/dev/null
-cmake --build --preset default
-(cd build && cpack -G DEB)
+. "$(dirname "$0")/common.sh"
+setup build package
+configure default
+build default
+say "packaging"
+cd "$top/build" && quietly cpack -G DEB && ls "$top"/build/testmaker_*.deb

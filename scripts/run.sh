@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts testmaker in the folder this
-# was called from, where it writes its file "test".
+# Installs what is missing, builds the program, and starts testmaker in the
+# folder this was called from, where it writes its file "test".
 set -euo pipefail
-here=$(pwd)
-top=$(cd "$(dirname "$0")/.." && pwd)
-cd "$top"
-scripts/setup.sh build
-cmake --preset default >/dev/null
-cmake --build --preset default >/dev/null
-cd "$here"
+. "$(dirname "$0")/common.sh"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "testmaker: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); testmaker is a desktop" \
+        "program: run this from a terminal in a graphical session" >&2
+    exit 1
+fi
+setup build
+configure default
+build default --target testmaker
+say "starting build/app/testmaker in $(pwd)"
 exec "$top/build/app/testmaker"

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that are missing for what is asked:
 #   setup.sh build|test|fuzz|bench|package ...
-# Quiet, and quick, when everything is there already.
+# Says what it installs and how much; silent, and quick, when everything is
+# there already.
 set -euo pipefail
 
 packages=(g++ cmake ninja-build qt6-base-dev fonts-dejavu-core help2man)
 for need in "$@"; do
     case "$need" in
     build) ;;
-    test) packages+=(xvfb xauth xdotool xclip imagemagick desktop-file-utils appstream dpkg-dev file man-db strace pkg-config libfuse3-dev fuse3) ;;
+    test) packages+=(xvfb xauth xdotool xclip imagemagick openbox desktop-file-utils appstream dpkg-dev file man-db
+                     strace pkg-config libfuse3-dev fuse3 lintian) ;;
     package) packages+=(dpkg-dev file) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     bench) packages+=(libbenchmark-dev time) ;;
@@ -24,6 +26,12 @@ done
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-echo "Installing: ${missing[*]}"
+echo "testmaker: updating the package lists, to install: ${missing[*]}"
 "${as_root[@]}" apt-get update -qq
+# apt's own reckoning of what that takes, dependencies included.
+plan=$(LC_ALL=C apt-get install --assume-no "${missing[@]}" 2>/dev/null || true)
+count=$(grep -oE '^[0-9]+ newly installed' <<<"$plan" | grep -oE '^[0-9]+' || echo "?")
+size=$(grep -oE 'Need to get [^ ]+ [kMG]?B' <<<"$plan" | sed 's/Need to get //' || echo "?")
+disk=$(grep -oE 'After this operation, [^ ]+ [kMG]?B' <<<"$plan" | sed 's/After this operation, //' || echo "?")
+echo "testmaker: installing $count packages (${size:-?} to download, ${disk:-?} on disk)"
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null

@@ -3,15 +3,13 @@
 # built, the exporter's fuzz target for a bounded time, and the whole suite
 # once more built with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-cd "$top"
-scripts/setup.sh build test fuzz
+. "$(dirname "$0")/common.sh"
+setup build test fuzz
 jobs=$(nproc)
 
 for preset in default fuzz sanitize; do
-    echo "== $preset build"
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" -j "$jobs"
-    echo "== $preset tests"
-    ctest --preset "$preset" -j "$jobs"
+    configure "$preset"
+    build "$preset" -j "$jobs"
+    say "running the $preset tests"
+    (cd "$top" && ctest --preset "$preset" -j "$jobs")
 done

@@ -1,0 +1,34 @@
+# Sourced by the other scripts: the project's folder and the steps they
+# share. Each step says in one line what it does, is silent when there is
+# nothing to do, and shows a failing tool's own output.
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+say() { echo "testmaker: $*"; }
+
+# Runs a command with its output held back, and shows that output if the
+# command fails.
+quietly() {
+    local log status=0
+    log=$(mktemp)
+    "$@" >"$log" 2>&1 || status=$?
+    [ "$status" -eq 0 ] || cat "$log" >&2
+    rm -f "$log"
+    return "$status"
+}
+
+# setup NEED...: installs the Debian packages that are missing for them.
+setup() { "$top/scripts/setup.sh" "$@"; }
+
+# configure PRESET
+configure() { (cd "$top" && quietly cmake --preset "$1"); }
+
+# build PRESET [--target T...]: builds, saying so when there is work to do.
+build() {
+    local preset=$1
+    shift
+    if ! (cd "$top" && cmake --build --preset "$preset" "$@" -- -n 2>/dev/null | grep -q 'no work to do'); then
+        say "building ($preset)"
+    fi
+    (cd "$top" && quietly cmake --build --preset "$preset" "$@")
+}
