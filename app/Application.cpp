@@ -3,13 +3,19 @@
 #include "CommandDispatch.h"
 
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSpacerItem>
 #include <QWidget>
 
+#include <cstdio>
 #include <cxxabi.h>
 #include <stdexcept>
 #include <typeinfo>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -41,20 +47,74 @@ FailureText describe(std::exception_ptr failure)
     }
 }
 
-// One modal box with the stop icon and a single OK button.
+// One modal box with the stop icon and a single OK button, wide enough for
+// a window manager to show its whole caption beside its own buttons.
 void showErrorBox(const QString &title, const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(TApplication::captionWidth(title), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Expanding),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
+}
+
+struct HeldMessage
+{
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+
+QtMessageHandler previousHandler = nullptr;
+std::vector<HeldMessage> &heldMessages()
+{
+    static std::vector<HeldMessage> held;
+    return held;
+}
+
+void holdMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type != QtFatalMsg) {
+        heldMessages().push_back({type, context.category, text});
+        return;
+    }
+    // Qt's own lines ("Reinstalling the application may fix this problem")
+    // would only mislead, and an abort would leave a core dump: the one
+    // failure that cannot be shown in a box goes to standard error.
+    std::fputs("testmaker: no display could be opened (neither DISPLAY nor WAYLAND_DISPLAY names one that "
+               "answers); testmaker is a desktop program: start it from a graphical session\n",
+               stderr);
+    ::_exit(1);
 }
 
 } // namespace
 
+int &TApplication::watchPlatformStart(int &argc)
+{
+    previousHandler = qInstallMessageHandler(holdMessage);
+    return argc;
+}
+
+void TApplication::platformStarted()
+{
+    qInstallMessageHandler(previousHandler);
+    for (const HeldMessage &message : std::exchange(heldMessages(), {}))
+        qt_message_output(message.type, QMessageLogContext(nullptr, 0, nullptr, message.category.constData()),
+                          message.text);
+}
+
 TApplication::TApplication(int &argc, char **argv)
-    : QApplication(argc, argv)
+    : QApplication(watchPlatformStart(argc), argv)
     , m_title(titleFromProgramPath(applicationFilePath()))
 {
+    platformStarted();
+    // Docks and task bars find the menu entry's icon and name by this, on
+    // X11 with the entry's StartupWMClass, on Wayland by the id itself.
+    setDesktopFileName(QLatin1String(DesktopEntryId));
+    // The installed theme's icon, or the one built in when run from the build.
+    setWindowIcon(QIcon::fromTheme(QLatin1String(DesktopEntryId), QIcon(QStringLiteral(":/icons/" TESTMAKER_APP_ID ".png"))));
     Application = this;
     setFailureHandler([this](std::exception_ptr failure) { ShowException(failure); });
 }
@@ -67,11 +127,20 @@ TApplication::~TApplication()
         Application = nullptr;
 }
 
+int TApplication::captionWidth(const QString &title)
+{
+    // Window managers draw captions in bold; the rest is room for a title
+    // bar's icon and its three buttons.
+    QFont captionFont = QApplication::font("QMdiSubWindowTitleBar");
+    captionFont.setBold(true);
+    const QFontMetrics metrics(captionFont);
+    return metrics.horizontalAdvance(title) + 8 * metrics.height();
+}
+
 QString TApplication::titleFromProgramPath(const QString &path, const QLocale &locale)
 {
-    QString name = path.mid(path.lastIndexOf(u'/') + 1);
-    if (const qsizetype dot = name.indexOf(u'.'); dot >= 0)
-        name.truncate(dot);
+    // Up to the first dot of the file's name.
+    const QString name = QFileInfo(path).baseName();
     if (name.isEmpty())
         return name;
     const qsizetype first

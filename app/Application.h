@@ -20,7 +20,12 @@ public:
     // The title that failure boxes carry: the program file's name up to its
     // first dot, all but the first character in lower case.
     [[nodiscard]] static QString titleFromProgramPath(const QString &path, const QLocale &locale = QLocale());
-    [[nodiscard]] const QString &Title() const { return m_title; }
+
+    // How wide a failure box is at least, for its whole caption to show.
+    [[nodiscard]] static int captionWidth(const QString &title);
+
+    // The desktop entry the program's windows belong to.
+    static constexpr char DesktopEntryId[] = TESTMAKER_APP_ID;
 
     // Creates the main window, which the application owns from then on.
     template<typename TForm> void CreateForm(TForm *&reference)
@@ -41,6 +46,11 @@ public:
     [[nodiscard]] static QString messageWithFullStop(QString message);
 
 private:
+    // Holds back Qt's messages while the platform is brought up, and ends
+    // the program with one line of its own when no display can be opened.
+    static int &watchPlatformStart(int &argc);
+    static void platformStarted();
+
     void showApplicationError(std::exception_ptr failure);
 
     QString m_title;

@@ -38,6 +38,28 @@ TForm1::TForm1(QWidget *parent)
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
 
+    // The design's fonts, at its pixel heights in the system's sans-serif
+    // face: 11 px for the window, bold 19 px in red for the labels and in
+    // blue for the start button.
+    QFont windowFont = font();
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+    QFont captionFont = windowFont;
+    captionFont.setPixelSize(19);
+    captionFont.setBold(true);
+    for (QWidget *label : {static_cast<QWidget *>(ui->Label1), static_cast<QWidget *>(ui->Label2)}) {
+        label->setFont(captionFont);
+        QPalette red = label->palette();
+        red.setColor(QPalette::WindowText, Qt::red);
+        label->setPalette(red);
+    }
+    ui->Button3->setFont(captionFont);
+    QPalette blue = ui->Button3->palette();
+    blue.setColor(QPalette::ButtonText, Qt::blue);
+    ui->Button3->setPalette(blue);
+    // The three buttons are autoDefault in the form: that is what makes Enter
+    // press the focused button, and press nothing while a field has the focus.
+
     // Labels size themselves to their text, whatever font replaces the design one.
     ui->Label1->adjustSize();
     ui->Label2->adjustSize();
@@ -59,6 +81,8 @@ TForm1::~TForm1()
 
 void TForm1::Button3Click()
 {
+    // Every start empties "test", also after entries: that is the design
+    // (the store keeps the previous contents as "test~").
     startTestFile(TestFile);
     ui->Label1->setVisible(true);
     ui->Label2->setVisible(true);
@@ -80,6 +104,8 @@ void TForm1::Button1Click()
 
 void TForm1::Button2Click()
 {
+    // Before any start this fails with code 103 and the window stays open,
+    // as designed.
     closeTestFile(TestFile);
     close();
 }

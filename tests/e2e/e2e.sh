@@ -3,6 +3,7 @@
 # clicks, Cyrillic typed on a keyboard, the program's own file at the end.
 #   e2e.sh TESTMAKER OUTPUT_FOLDER
 set -euo pipefail
+[ -n "${E2E_TRACE:-}" ] && set -x
 
 # xdotool reads the text to type in the locale's encoding.
 export LC_ALL=C.UTF-8
@@ -36,8 +37,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 START="384 68" ENTER="717 228" CLOSE="741 500" QUESTION="392 162" ANSWER="392 282"
 
 start_program() {
-    folder=$1
-    (cd "$folder" && exec "$binary") >"$work/program.log" 2>&1 &
+    folder=$1 limit=${2:-unlimited}
+    (cd "$folder" && ulimit -f "$limit" && exec "$binary") >"$work/program.log" 2>&1 &
     program=$!
     window=
     for _ in $(seq 100); do
@@ -110,6 +111,11 @@ enter_two_pairs() {
 run1="$work/run1"
 mkdir "$run1"
 start_program "$run1"
+# Docks match the window to its menu entry by WM_CLASS.
+wmclass=$(sed -n 's/^StartupWMClass=//p' "$(dirname "$0")/../../data/io.github.testmaker.testmaker.desktop")
+[ -n "$wmclass" ] || fail "the desktop entry has no StartupWMClass"
+xdotool search --classname "^$wmclass\$" | grep -qx "$window" ||
+    fail "the window's WM_CLASS does not match StartupWMClass=$wmclass"
 enter_two_pairs "$run1"
 import -window root "$output/entry-look.png"
 click "$ENTER"
@@ -135,4 +141,38 @@ wait "$program" 2>/dev/null || true
 program=
 cmp "$work/expected" "$run2/test" || fail "after SIGKILL, test does not hold the two records"
 echo "PASS: killed after two entries: test holds both records"
-echo "2 passed, 0 failed"
+
+# Run 3: under a file size limit of two records (ulimit -f counts 1024
+# bytes), the third entry would start exactly at the limit. The program is
+# not killed: it shows its failure box, the fields keep their texts, and the
+# file keeps the two records.
+run3="$work/run3"
+mkdir "$run3"
+start_program "$run3" 1
+click "$START"
+for n in 1 2 3; do
+    type_into "$QUESTION" "q$n"
+    type_into "$ANSWER" "a$n"
+    click "$ENTER"
+done
+box=
+for _ in $(seq 50); do
+    box=$(xdotool search --onlyvisible --name '^testmaker$' 2>/dev/null | head -n 1) && [ -n "$box" ] && break
+    sleep 0.1
+done
+kill -0 "$program" 2>/dev/null || { wait "$program" || status=$?; fail "the program ended with $status at the limit"; }
+[ -n "$box" ] || fail "no failure box at the file size limit"
+[ "$(stat -c %s "$run3/test")" = 1024 ] || fail "test is $(stat -c %s "$run3/test") bytes, not the two records"
+xdotool key Return
+for _ in $(seq 50); do xdotool search --onlyvisible --name '^testmaker$' >/dev/null 2>&1 || break; sleep 0.1; done
+click "$QUESTION"
+field_holds q3 || fail "the question field lost its text"
+click "$ANSWER"
+field_holds a3 || fail "the answer field lost its text"
+click "$CLOSE"
+status=0
+wait "$program" || status=$?
+program=
+[ "$status" = 0 ] || fail "the program ended with $status after the failure"
+echo "PASS: at a file size limit on a record boundary: a failure box, the fields kept, exit code 0"
+echo "3 passed, 0 failed"
