@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
+#include <QProcess>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -24,6 +26,7 @@ struct SeenBox
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
     bool modal = false;
+    int width = 0;
 };
 
 // Waits for the next modal message box, notes what it shows, runs whileOpen
@@ -47,8 +50,8 @@ private:
         if (!box || !box->isVisible())
             return;
         m_timer.stop();
-        m_seen.append(
-            {box->windowTitle(), box->text(), box->icon(), int(box->buttons().size()), box->isModal()});
+        m_seen.append({box->windowTitle(), box->text(), box->icon(), int(box->buttons().size()), box->isModal(),
+                       box->width()});
         if (m_whileOpen)
             m_whileOpen();
         box->button(QMessageBox::Ok)->click();
@@ -82,6 +85,11 @@ private slots:
     void runEndsWithZeroWhenWindowIsClosed();
     void failedCreationIsAnApplicationError_data();
     void failedCreationIsAnApplicationError();
+    void boxIsWideEnoughForItsCaption();
+    void windowNamesItsDesktopEntry();
+    void windowCarriesTheProgramsIcon();
+    void noDisplayIsOneLineAndStatus1_data();
+    void noDisplayIsOneLineAndStatus1();
 
 private:
     void showForm();
@@ -350,6 +358,76 @@ void TestApplication::failedCreationIsAnApplicationError()
                  .hasMatch(),
              qPrintable(lines.at(0)));
     QCOMPARE(lines.at(1), message);
+}
+
+void TestApplication::boxIsWideEnoughForItsCaption()
+{
+    // A window manager draws the caption in bold beside an icon and three
+    // buttons, each about as wide as the bar is high (some 1.5 lines).
+    showForm();
+    BoxWatcher watcher;
+    click("Button2");
+    QCOMPARE(watcher.seen().size(), 1);
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int needed = metrics.horizontalAdvance(watcher.seen().first().title) + 4 * 3 * metrics.height() / 2;
+    QVERIFY2(watcher.seen().first().width >= needed,
+             qPrintable(QStringLiteral("%1 < %2").arg(watcher.seen().first().width).arg(needed)));
+}
+
+void TestApplication::windowNamesItsDesktopEntry()
+{
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("io.github.testmaker.testmaker"));
+    QFile entry(QStringLiteral(DATA_DIR "/io.github.testmaker.testmaker.desktop"));
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    // Docks on X11 match the window's WM_CLASS, which Qt takes from the
+    // program file's name.
+    QVERIFY(entry.readAll().split('\n').contains(
+        "StartupWMClass=" + QFileInfo(QStringLiteral(TESTMAKER)).fileName().toUtf8()));
+}
+
+void TestApplication::windowCarriesTheProgramsIcon()
+{
+    showForm();
+    const QIcon icon = m_form->windowIcon();
+    QVERIFY(!icon.isNull());
+    // No theme here has it: the one built into the program stands in.
+    const QImage expected(QStringLiteral(DATA_DIR "/io.github.testmaker.testmaker.png"));
+    QVERIFY(!expected.isNull());
+    QCOMPARE(icon.pixmap(expected.size()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+             expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
+void TestApplication::noDisplayIsOneLineAndStatus1_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::newRow("no DISPLAY or WAYLAND_DISPLAY") << "";
+    QTest::newRow("a DISPLAY that does not answer") << ":4711";
+}
+
+void TestApplication::noDisplayIsOneLineAndStatus1()
+{
+    QFETCH(QString, display);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    if (!display.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(m_dir->path());
+    process.start(QStringLiteral(TESTMAKER), QStringList());
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QByteArray err = process.readAllStandardError();
+    QCOMPARE(err.count('\n'), 1);
+    QVERIFY2(err.startsWith("testmaker: no display could be opened") && err.contains("graphical session"),
+             err.constData());
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("test"))));
 }
 
 int main(int argc, char *argv[])
