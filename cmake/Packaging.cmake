@@ -2,7 +2,7 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME testmaker)
 set(CPACK_PACKAGE_VENDOR "The testmaker developers")
-set(CPACK_PACKAGE_CONTACT "The testmaker developers <maintainers@users.noreply.c-seed-d6669e8a.example>")
+set(CPACK_PACKAGE_CONTACT "${TESTMAKER_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "write a question-and-answer test into a file")
 set(CPACK_PACKAGE_DESCRIPTION
     "A small desktop program with which a teacher types questions and their
@@ -12,12 +12,23 @@ fixed 512-byte record with Windows-1251 texts. testmaker-export writes the
 pairs of such a file as text, TSV for Anki, CSV, GIFT for Moodle or JSON Lines.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TESTMAKER_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The Windows-1251 converter of the Qt that Debian ships is ICU's, which
-# libqt6core6 depends on already.
+# The Windows-1251 table is the program's own: no converter is needed.
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+# A stripped install (the package's) also drops the sections that Debian's
+# own stripping drops.
+foreach(program testmaker testmaker-export)
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment --remove-section=.note
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+                COMMAND_ERROR_IS_FATAL ANY)
+        endif()")
+endforeach()

@@ -14,5 +14,7 @@ if ! diff -u "$expected" "$root.list"; then
 fi
 rm -f "$root.list"
 [ -x "$root/usr/bin/testmaker" ] && [ -x "$root/usr/bin/testmaker-export" ] || { echo "FAIL: binaries not executable"; exit 1; }
-man -l "$root/usr/share/man/man1/testmaker-export.1" 2>/dev/null | grep -q -- '--format' || { echo "FAIL: the exporter's man page lacks its options"; exit 1; }
+man -l "$root/usr/share/man/man1/testmaker-export.1.gz" 2>/dev/null | grep -q -- '--format' || { echo "FAIL: the exporter's man page lacks its options"; exit 1; }
+bash "$(dirname "$0")/rpath.sh" "$root/usr/bin/testmaker" "$root/usr/bin/testmaker-export" >/dev/null ||
+    { echo "FAIL: an installed binary has a library search path"; exit 1; }
 echo "PASS: install holds the $(wc -l <"$expected") expected files"
