@@ -114,7 +114,8 @@ TApplication::TApplication(int &argc, char **argv)
     // X11 with the entry's StartupWMClass, on Wayland by the id itself.
     setDesktopFileName(QLatin1String(DesktopEntryId));
     // The installed theme's icon, or the one built in when run from the build.
-    setWindowIcon(QIcon::fromTheme(QLatin1String(DesktopEntryId), QIcon(QStringLiteral(":/icons/" TESTMAKER_APP_ID ".png"))));
+    setWindowIcon(QIcon::fromTheme(QLatin1String(DesktopEntryId),
+                                   QIcon(QStringLiteral(":/icons/" TESTMAKER_APP_ID ".png"))));
     Application = this;
     setFailureHandler([this](std::exception_ptr failure) { ShowException(failure); });
 }

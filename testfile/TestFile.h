@@ -28,7 +28,6 @@ public:
     void close();
 
     [[nodiscard]] bool isOpen() const { return m_fd >= 0; }
-    [[nodiscard]] const std::string &name() const { return m_name; }
 
 private:
     // Closes a handle that is open, without a result code.

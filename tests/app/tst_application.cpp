@@ -1,21 +1,21 @@
 #include "Application.h"
 #include "InOutError.h"
+#include "TestSupport.h"
 #include "Unit1.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
-#include <QProcess>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <optional>
 
 namespace {
 
@@ -50,8 +50,8 @@ private:
         if (!box || !box->isVisible())
             return;
         m_timer.stop();
-        m_seen.append({box->windowTitle(), box->text(), box->icon(), int(box->buttons().size()), box->isModal(),
-                       box->width()});
+        m_seen.append({box->windowTitle(), box->text(), box->icon(), int(box->buttons().size()),
+                       box->isModal(), box->width()});
         if (m_whileOpen)
             m_whileOpen();
         box->button(QMessageBox::Ok)->click();
@@ -64,6 +64,8 @@ private:
 };
 
 } // namespace
+
+using namespace TestSupport;
 
 class TestApplication : public QObject
 {
@@ -93,31 +95,20 @@ private slots:
 
 private:
     void showForm();
-    template<typename T> T *control(const char *name) const
-    {
-        return Form1->findChild<T *>(QString::fromLatin1(name));
-    }
-    void click(const char *button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FreshRun> m_run;
     std::unique_ptr<TForm1> m_form;
 };
 
 void TestApplication::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(QDir::setCurrent(m_dir->path()));
-    TestFile.assign({});
-    Entry = TTestEntry {};
+    m_run = std::make_unique<FreshRun>();
+    QVERIFY(m_run->isValid());
 }
 
 void TestApplication::cleanup()
 {
     m_form.reset();
-    TestFile.assign({});
-    QDir::setCurrent(QDir::tempPath());
-    m_dir.reset();
+    m_run.reset();
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -224,30 +215,26 @@ void TestApplication::failureIsShownInOneBox()
 
     showForm();
     if (!fault.isEmpty())
-        click("Button3");
+        click(Form1, "Button3");
     if (fault == QLatin1String("failed start")) {
         QVERIFY(QDir().rename(QStringLiteral("test"), QStringLiteral("moved")));
         QVERIFY(QDir().mkdir(QStringLiteral("test")));
         BoxWatcher startBox;
-        click("Button3");
+        click(Form1, "Button3");
         QCOMPARE(startBox.seen().size(), 1);
         QTRY_VERIFY(m_form->isActiveWindow());
     }
 
-    rlimit fileSize {};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &fileSize), 0);
-    const rlimit previous = fileSize;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    std::optional<FileSizeLimit> limit;
     if (fault == QLatin1String("size limit")) {
-        fileSize.rlim_cur = 0;
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &fileSize), 0);
+        limit.emplace(0);
+        QVERIFY(limit->isSet());
     }
 
-    auto *pressed = control<QPushButton>(qPrintable(button));
+    auto *pressed = control<QPushButton>(Form1, qPrintable(button));
     BoxWatcher watcher;
     QTest::mouseClick(pressed, Qt::LeftButton);
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, oldHandler);
+    limit.reset();
     QCOMPARE(watcher.seen().size(), 1);
     const SeenBox &box = watcher.seen().first();
     QCOMPARE(box.text, text);
@@ -266,12 +253,12 @@ void TestApplication::loopGoesOnAfterFailure()
     showForm();
     {
         BoxWatcher watcher;
-        click("Button2");
+        click(Form1, "Button2");
         QCOMPARE(watcher.seen().size(), 1);
     }
-    QTRY_COMPARE(QApplication::focusWidget(), control<QWidget>("Button2"));
-    click("Button3");
-    QVERIFY(control<QWidget>("Edit1")->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), control<QWidget>(Form1, "Button2"));
+    click(Form1, "Button3");
+    QVERIFY(control<QWidget>(Form1, "Edit1")->isVisible());
     QVERIFY(QFileInfo::exists(QStringLiteral("test")));
 }
 
@@ -280,15 +267,15 @@ void TestApplication::clicksHaveNoEffectWhileBoxIsOpen()
     showForm();
     // Through the window system, as a user's click and key would come.
     BoxWatcher watcher([this] {
-        auto *start = control<QWidget>("Button3");
+        auto *start = control<QWidget>(Form1, "Button3");
         QTest::mouseClick(m_form->windowHandle(), Qt::LeftButton, {},
                           start->mapTo(m_form.get(), start->rect().center()));
         QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
     });
-    click("Button2");
+    click(Form1, "Button2");
     QCOMPARE(watcher.seen().size(), 1);
     QVERIFY(!QFileInfo::exists(QStringLiteral("test")));
-    QVERIFY(!control<QWidget>("Edit1")->isVisible());
+    QVERIFY(!control<QWidget>(Form1, "Edit1")->isVisible());
 }
 
 void TestApplication::runEndsWithZeroWhenWindowIsClosed_data()
@@ -306,10 +293,10 @@ void TestApplication::runEndsWithZeroWhenWindowIsClosed()
     QTimer::singleShot(0, this, [&] {
         QVERIFY(Form1 && Form1->isVisible());
         if (byCloseCommand) {
-            click("Button3");
-            QTest::keyClicks(control<QLineEdit>("Edit1"), QStringLiteral("q"));
-            click("Button1");
-            click("Button2");
+            click(Form1, "Button3");
+            QTest::keyClicks(control<QLineEdit>(Form1, "Edit1"), QStringLiteral("q"));
+            click(Form1, "Button1");
+            click(Form1, "Button2");
         } else {
             Form1->close();
         }
@@ -366,7 +353,7 @@ void TestApplication::boxIsWideEnoughForItsCaption()
     // buttons, each about as wide as the bar is high (some 1.5 lines).
     showForm();
     BoxWatcher watcher;
-    click("Button2");
+    click(Form1, "Button2");
     QCOMPARE(watcher.seen().size(), 1);
     QFont bold = QApplication::font("QMdiSubWindowTitleBar");
     bold.setBold(true);
@@ -383,8 +370,8 @@ void TestApplication::windowNamesItsDesktopEntry()
     QVERIFY(entry.open(QIODevice::ReadOnly));
     // Docks on X11 match the window's WM_CLASS, which Qt takes from the
     // program file's name.
-    QVERIFY(entry.readAll().split('\n').contains(
-        "StartupWMClass=" + QFileInfo(QStringLiteral(TESTMAKER)).fileName().toUtf8()));
+    QVERIFY(entry.readAll().split('\n').contains("StartupWMClass="
+                                                 + QFileInfo(QStringLiteral(TESTMAKER)).fileName().toUtf8()));
 }
 
 void TestApplication::windowCarriesTheProgramsIcon()
@@ -417,7 +404,7 @@ void TestApplication::noDisplayIsOneLineAndStatus1()
         environment.insert(QStringLiteral("DISPLAY"), display);
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(m_dir->path());
+    process.setWorkingDirectory(m_run->path());
     process.start(QStringLiteral(TESTMAKER), QStringList());
     QVERIFY(process.waitForFinished(20000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -427,7 +414,7 @@ void TestApplication::noDisplayIsOneLineAndStatus1()
     QVERIFY2(err.startsWith("testmaker: no display could be opened") && err.contains("graphical session"),
              err.constData());
     QCOMPARE(process.readAllStandardOutput(), QByteArray());
-    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("test"))));
+    QVERIFY(!QFileInfo::exists(m_run->filePath(QStringLiteral("test"))));
 }
 
 int main(int argc, char *argv[])

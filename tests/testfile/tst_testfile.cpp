@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 #include "InOutError.h"
 #include "TestFile.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,8 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+
+using TestSupport::fileContents;
 
 namespace {
 
@@ -52,12 +55,6 @@ TTestEntry entryNumbered(int n)
 QByteArray bytesOf(const TTestEntry &entry)
 {
     return QByteArray(reinterpret_cast<const char *>(&entry), sizeof entry);
-}
-
-QByteArray fileContents(const QString &name = QStringLiteral("test"))
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 void writeFile(const QString &name, const QByteArray &bytes)

@@ -1,41 +1,23 @@
 #include "CommandDispatch.h"
 #include "InOutError.h"
+#include "TestSupport.h"
 #include "Unit1.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <optional>
 
 Q_DECLARE_METATYPE(Qt::Key)
 
-namespace {
-
-QByteArray slot(const QByteArray &bytes)
-{
-    QByteArray s(256, '\0');
-    s[0] = char(bytes.size());
-    s.replace(1, bytes.size(), bytes);
-    return s;
-}
-
-QByteArray fileContents()
-{
-    QFile file(QStringLiteral("test"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
-}
-
-} // namespace
+using namespace TestSupport;
 
 class TestForm1 : public QObject
 {
@@ -73,44 +55,26 @@ private slots:
     void textIsStoredInWindows1251();
 
 private:
-    template<typename T> T *control(const char *name) const
-    {
-        return m_form->findChild<T *>(QString::fromLatin1(name));
-    }
-    // Types text one character at a time, as a keyboard with any layout would.
-    void type(const char *edit, const QString &text)
-    {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const qsizetype length = text.at(i).isHighSurrogate() ? 2 : 1;
-            QTest::sendKeyEvent(QTest::Click, control<QLineEdit>(edit), Qt::Key_unknown, text.mid(i, length),
-                                Qt::NoModifier);
-            i += length - 1;
-        }
-    }
-    void click(const char *button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
     [[nodiscard]] QStringList visibleControls() const
     {
         QStringList visible;
-        for (QWidget *widget : control<QWidget>("Label1")->parentWidget()->findChildren<QWidget *>())
+        for (QWidget *widget :
+             control<QWidget>(m_form.get(), "Label1")->parentWidget()->findChildren<QWidget *>())
             if (widget->isVisible())
                 visible << widget->objectName();
         return visible;
     }
     [[nodiscard]] QList<int> takeFailures() { return std::exchange(m_failures, {}); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FreshRun> m_run;
     std::unique_ptr<TForm1> m_form;
     QList<int> m_failures;
 };
 
 void TestForm1::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(QDir::setCurrent(m_dir->path()));
-    // A fresh run: the file closed, the buffer zero.
-    TestFile.assign({});
-    Entry = TTestEntry {};
+    m_run = std::make_unique<FreshRun>();
+    QVERIFY(m_run->isValid());
     m_failures.clear();
     setFailureHandler([this](std::exception_ptr failure) {
         try {
@@ -133,9 +97,7 @@ void TestForm1::cleanup()
     QCOMPARE(Form1, nullptr);
     QVERIFY(m_failures.isEmpty());
     setFailureHandler({});
-    TestFile.assign({});
-    QDir::setCurrent(QDir::tempPath());
-    m_dir.reset();
+    m_run.reset();
 }
 
 void TestForm1::windowAsDesigned()
@@ -149,7 +111,7 @@ void TestForm1::windowAsDesigned()
 
     // Created in the order of the form description.
     QStringList order;
-    for (QObject *child : control<QWidget>("Label1")->parent()->children())
+    for (QObject *child : control<QWidget>(m_form.get(), "Label1")->parent()->children())
         order << child->objectName();
     QCOMPARE(order, QStringList({"Label1", "Label2", "Edit1", "Edit2", "Button1", "Button2", "Button3"}));
 }
@@ -218,7 +180,7 @@ void TestForm1::idleLookShowsTwoButtons()
 
 void TestForm1::startRevealsEntryControls()
 {
-    click("Button3");
+    click(m_form.get(), "Button3");
     QCOMPARE(visibleControls(),
              QStringList({"Label1", "Label2", "Edit1", "Edit2", "Button1", "Button2", "Button3"}));
     QCOMPARE(QFileInfo(QStringLiteral("test")).size(), 0);
@@ -227,17 +189,17 @@ void TestForm1::startRevealsEntryControls()
 
 void TestForm1::closeHasFocusAndIsDefaultAtStart()
 {
-    QCOMPARE(QApplication::focusWidget(), control<QWidget>("Button2"));
-    QVERIFY(control<QPushButton>("Button2")->isDefault());
-    QVERIFY(!control<QPushButton>("Button3")->isDefault());
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(m_form.get(), "Button2"));
+    QVERIFY(control<QPushButton>(m_form.get(), "Button2")->isDefault());
+    QVERIFY(!control<QPushButton>(m_form.get(), "Button3")->isDefault());
 
     // The default look follows the focus.
-    click("Button3");
-    QCOMPARE(QApplication::focusWidget(), control<QWidget>("Button3"));
-    QVERIFY(control<QPushButton>("Button3")->isDefault());
-    QVERIFY(!control<QPushButton>("Button2")->isDefault());
-    QTest::mouseClick(control<QLineEdit>("Edit1"), Qt::LeftButton);
-    QVERIFY(!control<QPushButton>("Button3")->isDefault());
+    click(m_form.get(), "Button3");
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(m_form.get(), "Button3"));
+    QVERIFY(control<QPushButton>(m_form.get(), "Button3")->isDefault());
+    QVERIFY(!control<QPushButton>(m_form.get(), "Button2")->isDefault());
+    QTest::mouseClick(control<QLineEdit>(m_form.get(), "Edit1"), Qt::LeftButton);
+    QVERIFY(!control<QPushButton>(m_form.get(), "Button3")->isDefault());
 }
 
 void TestForm1::keyOnFocusedButtonPressesIt_data()
@@ -260,11 +222,11 @@ void TestForm1::keyOnFocusedButtonPressesIt()
 
     // A button pressed with the mouse keeps the focus: the key starts the
     // file anew.
-    click("Button3");
-    type("Edit1", QStringLiteral("q"));
-    click("Button1");
+    click(m_form.get(), "Button3");
+    type(m_form.get(), "Edit1", QStringLiteral("q"));
+    click(m_form.get(), "Button1");
     QCOMPARE(QFileInfo(QStringLiteral("test")).size(), 512);
-    click("Button3");
+    click(m_form.get(), "Button3");
     QTest::keyClick(QApplication::focusWidget(), key);
     QCOMPARE(QFileInfo(QStringLiteral("test")).size(), 0);
     QVERIFY(takeFailures().isEmpty());
@@ -282,17 +244,17 @@ void TestForm1::keysInEditFieldPressNothing()
 {
     QFETCH(Qt::Key, key);
 
-    click("Button3");
+    click(m_form.get(), "Button3");
     for (const char *edit : {"Edit1", "Edit2"}) {
-        QTest::mouseClick(control<QLineEdit>(edit), Qt::LeftButton);
-        type(edit, QStringLiteral("text"));
+        QTest::mouseClick(control<QLineEdit>(m_form.get(), edit), Qt::LeftButton);
+        type(m_form.get(), edit, QStringLiteral("text"));
         QTest::keyClick(QApplication::focusWidget(), key);
-        QCOMPARE(control<QLineEdit>(edit)->text(), QStringLiteral("text"));
+        QCOMPARE(control<QLineEdit>(m_form.get(), edit)->text(), QStringLiteral("text"));
     }
     QVERIFY(m_form->isVisible());
     QVERIFY(TestFile.isOpen());
     QCOMPARE(QFileInfo(QStringLiteral("test")).size(), 0);
-    QVERIFY(!control<QPushButton>("Button1")->isDefault());
+    QVERIFY(!control<QPushButton>(m_form.get(), "Button1")->isDefault());
 }
 
 void TestForm1::tabCyclesVisibleControls_data()
@@ -316,7 +278,7 @@ void TestForm1::tabCyclesVisibleControls()
     QFETCH(QStringList, order);
 
     if (started)
-        click("Button3");
+        click(m_form.get(), "Button3");
     QStringList seen;
     for (int i = 0; i < order.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), backward ? Qt::Key_Backtab : Qt::Key_Tab,
@@ -328,9 +290,11 @@ void TestForm1::tabCyclesVisibleControls()
 
 void TestForm1::fieldsAreNamedByTheirLabels()
 {
-    click("Button3");
-    QAccessibleInterface *question = QAccessible::queryAccessibleInterface(control<QLineEdit>("Edit1"));
-    QAccessibleInterface *answer = QAccessible::queryAccessibleInterface(control<QLineEdit>("Edit2"));
+    click(m_form.get(), "Button3");
+    QAccessibleInterface *question
+        = QAccessible::queryAccessibleInterface(control<QLineEdit>(m_form.get(), "Edit1"));
+    QAccessibleInterface *answer
+        = QAccessible::queryAccessibleInterface(control<QLineEdit>(m_form.get(), "Edit2"));
     QVERIFY(question && answer);
     QCOMPARE(question->text(QAccessible::Name), QStringLiteral("Вопрос"));
     QCOMPARE(answer->text(QAccessible::Name), QStringLiteral("Правильный ответ"));
@@ -348,39 +312,39 @@ void TestForm1::scrollBarsWhenSmallerThanControls()
     m_form->resize(1000, 400);
     QTRY_VERIFY(area->verticalScrollBar()->isVisible());
     QTRY_VERIFY(!area->horizontalScrollBar()->isVisible());
-    QCOMPARE(control<QWidget>("Button2")->pos(), QPoint(704, 488));
+    QCOMPARE(control<QWidget>(m_form.get(), "Button2")->pos(), QPoint(704, 488));
 
     m_form->resize(1000, 700);
     QTRY_VERIFY(!area->verticalScrollBar()->isVisible());
-    QCOMPARE(control<QWidget>("Button2")->pos(), QPoint(704, 488));
+    QCOMPARE(control<QWidget>(m_form.get(), "Button2")->pos(), QPoint(704, 488));
 }
 
 void TestForm1::closeBeforeStartReports103()
 {
-    click("Button2");
+    click(m_form.get(), "Button2");
     QCOMPARE(takeFailures(), QList<int> {103});
     QVERIFY(m_form->isVisible());
-    QCOMPARE(QApplication::focusWidget(), control<QWidget>("Button2"));
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(m_form.get(), "Button2"));
 }
 
 void TestForm1::enterWithEmptyFieldsWritesEmptyRecord()
 {
-    click("Button3");
-    click("Button1");
+    click(m_form.get(), "Button3");
+    click(m_form.get(), "Button1");
     QCOMPARE(fileContents(), QByteArray(512, '\0'));
-    QVERIFY(control<QLineEdit>("Edit1")->text().isEmpty());
-    QVERIFY(control<QLineEdit>("Edit2")->text().isEmpty());
+    QVERIFY(control<QLineEdit>(m_form.get(), "Edit1")->text().isEmpty());
+    QVERIFY(control<QLineEdit>(m_form.get(), "Edit2")->text().isEmpty());
 }
 
 void TestForm1::enterThenCloseWritesRecordAndEnds()
 {
-    click("Button3");
-    type("Edit1", QStringLiteral("2+2?"));
-    type("Edit2", QStringLiteral("4"));
-    click("Button1");
-    QVERIFY(control<QLineEdit>("Edit1")->text().isEmpty());
-    QVERIFY(control<QLineEdit>("Edit2")->text().isEmpty());
-    click("Button2");
+    click(m_form.get(), "Button3");
+    type(m_form.get(), "Edit1", QStringLiteral("2+2?"));
+    type(m_form.get(), "Edit2", QStringLiteral("4"));
+    click(m_form.get(), "Button1");
+    QVERIFY(control<QLineEdit>(m_form.get(), "Edit1")->text().isEmpty());
+    QVERIFY(control<QLineEdit>(m_form.get(), "Edit2")->text().isEmpty());
+    click(m_form.get(), "Button2");
     QVERIFY(!m_form->isVisible());
     QVERIFY(!TestFile.isOpen());
     QCOMPARE(fileContents(), slot("2+2?") + slot("4"));
@@ -388,27 +352,27 @@ void TestForm1::enterThenCloseWritesRecordAndEnds()
 
 void TestForm1::secondStartEmptiesFile()
 {
-    click("Button3");
+    click(m_form.get(), "Button3");
     for (const QString &question : {QStringLiteral("one"), QStringLiteral("two")}) {
-        type("Edit1", question);
-        click("Button1");
+        type(m_form.get(), "Edit1", question);
+        click(m_form.get(), "Button1");
     }
     QCOMPARE(QFileInfo(QStringLiteral("test")).size(), 1024);
-    type("Edit1", QStringLiteral("kept"));
-    click("Button3");
+    type(m_form.get(), "Edit1", QStringLiteral("kept"));
+    click(m_form.get(), "Button3");
     QCOMPARE(QFileInfo(QStringLiteral("test")).size(), 0);
     // A start leaves the fields alone.
-    QCOMPARE(control<QLineEdit>("Edit1")->text(), QStringLiteral("kept"));
-    click("Button1");
+    QCOMPARE(control<QLineEdit>(m_form.get(), "Edit1")->text(), QStringLiteral("kept"));
+    click(m_form.get(), "Button1");
     QCOMPARE(QFileInfo(QStringLiteral("test")).size(), 512);
 }
 
 void TestForm1::enterKeepsFocusOnPressedButton()
 {
-    click("Button3");
-    type("Edit1", QStringLiteral("abcdef"));
-    type("Edit2", QStringLiteral("xyz"));
-    click("Button1");
+    click(m_form.get(), "Button3");
+    type(m_form.get(), "Edit1", QStringLiteral("abcdef"));
+    type(m_form.get(), "Edit2", QStringLiteral("xyz"));
+    click(m_form.get(), "Button1");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     // The second record is an empty pair; its slots still hold the earlier
     // texts behind the zero length bytes.
@@ -419,11 +383,11 @@ void TestForm1::enterKeepsFocusOnPressedButton()
 
 void TestForm1::closedByOwnControlKeepsEntries()
 {
-    click("Button3");
-    type("Edit1", QStringLiteral("q1"));
-    click("Button1");
-    type("Edit1", QStringLiteral("q2"));
-    click("Button1");
+    click(m_form.get(), "Button3");
+    type(m_form.get(), "Edit1", QStringLiteral("q1"));
+    click(m_form.get(), "Button1");
+    type(m_form.get(), "Edit1", QStringLiteral("q2"));
+    click(m_form.get(), "Button1");
     QVERIFY(m_form->close());
     QCOMPARE(fileContents(), slot("q1") + slot("") + slot("q2") + slot(""));
 }
@@ -431,10 +395,10 @@ void TestForm1::closedByOwnControlKeepsEntries()
 void TestForm1::failedStartKeepsLook()
 {
     QVERIFY(QDir().mkdir(QStringLiteral("test")));
-    click("Button3");
+    click(m_form.get(), "Button3");
     QCOMPARE(takeFailures(), QList<int> {5});
-    QVERIFY(!control<QWidget>("Edit1")->isVisible());
-    QVERIFY(!control<QWidget>("Button1")->isVisible());
+    QVERIFY(!control<QWidget>(m_form.get(), "Edit1")->isVisible());
+    QVERIFY(!control<QWidget>(m_form.get(), "Button1")->isVisible());
 }
 
 void TestForm1::failedEnterKeepsFields_data()
@@ -450,38 +414,33 @@ void TestForm1::failedEnterKeepsFields()
     QFETCH(QString, fault);
     QFETCH(int, code);
 
-    click("Button3");
-    type("Edit1", QStringLiteral("question"));
-    type("Edit2", QStringLiteral("answer"));
+    click(m_form.get(), "Button3");
+    type(m_form.get(), "Edit1", QStringLiteral("question"));
+    type(m_form.get(), "Edit2", QStringLiteral("answer"));
 
-    rlimit fileSize {};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &fileSize), 0);
-    const rlim_t previous = fileSize.rlim_cur;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    std::optional<FileSizeLimit> limit;
     if (fault == QLatin1String("size limit")) {
-        fileSize.rlim_cur = 100;
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &fileSize), 0);
+        limit.emplace(100);
+        QVERIFY(limit->isSet());
     } else {
         QVERIFY(QDir().rename(QStringLiteral("test"), QStringLiteral("moved")));
         QVERIFY(QDir().mkdir(QStringLiteral("test")));
-        click("Button3");
+        click(m_form.get(), "Button3");
         QCOMPARE(takeFailures(), QList<int> {5});
-        QVERIFY(control<QWidget>("Edit1")->isVisible());
+        QVERIFY(control<QWidget>(m_form.get(), "Edit1")->isVisible());
     }
-    click("Button1");
-    fileSize.rlim_cur = previous;
-    ::setrlimit(RLIMIT_FSIZE, &fileSize);
-    std::signal(SIGXFSZ, oldHandler);
+    click(m_form.get(), "Button1");
+    limit.reset();
 
     QCOMPARE(takeFailures(), QList<int> {code});
-    QCOMPARE(control<QLineEdit>("Edit1")->text(), QStringLiteral("question"));
-    QCOMPARE(control<QLineEdit>("Edit2")->text(), QStringLiteral("answer"));
+    QCOMPARE(control<QLineEdit>(m_form.get(), "Edit1")->text(), QStringLiteral("question"));
+    QCOMPARE(control<QLineEdit>(m_form.get(), "Edit2")->text(), QStringLiteral("answer"));
     QCOMPARE(Entry.Question.Length, 8);
 
     if (fault == QLatin1String("size limit")) {
         // Nothing torn was left behind, and the entry can be tried again.
         QCOMPARE(QFileInfo(QStringLiteral("test")).size(), 0);
-        click("Button1");
+        click(m_form.get(), "Button1");
         QCOMPARE(fileContents(), slot("question") + slot("answer"));
     }
 }
@@ -507,11 +466,11 @@ void TestForm1::textIsStoredInWindows1251()
     QFETCH(QString, typed);
     QFETCH(QByteArray, stored);
 
-    click("Button3");
-    type("Edit1", typed);
-    QCOMPARE(control<QLineEdit>("Edit1")->text(), typed);
-    type("Edit2", QStringLiteral("Ответ"));
-    click("Button1");
+    click(m_form.get(), "Button3");
+    type(m_form.get(), "Edit1", typed);
+    QCOMPARE(control<QLineEdit>(m_form.get(), "Edit1")->text(), typed);
+    type(m_form.get(), "Edit2", QStringLiteral("Ответ"));
+    click(m_form.get(), "Button1");
     QCOMPARE(fileContents(), slot(stored) + slot("\xce\xf2\xe2\xe5\xf2"));
 }
 
