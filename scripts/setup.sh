@@ -30,7 +30,7 @@ echo "testmaker: updating the package lists, to install: ${missing[*]}"
 "${as_root[@]}" apt-get update -qq
 # apt's own reckoning of what that takes, dependencies included.
 plan=$(LC_ALL=C apt-get install --assume-no "${missing[@]}" 2>/dev/null || true)
-count=$(grep -oE '^[0-9]+ newly installed' <<<"$plan" | grep -oE '^[0-9]+' || echo "?")
+count=$(grep -oE '[0-9]+ newly installed' <<<"$plan" | grep -oE '^[0-9]+' || echo "?")
 size=$(grep -oE 'Need to get [^ ]+ [kMG]?B' <<<"$plan" | sed 's/Need to get //' || echo "?")
 disk=$(grep -oE 'After this operation, [^ ]+ [kMG]?B' <<<"$plan" | sed 's/After this operation, //' || echo "?")
 echo "testmaker: installing $count packages (${size:-?} to download, ${disk:-?} on disk)"

@@ -117,7 +117,7 @@ wmclass=$(sed -n 's/^StartupWMClass=//p' "$(dirname "$0")/../../data/io.github.t
 xdotool search --classname "^$wmclass\$" | grep -qx "$window" ||
     fail "the window's WM_CLASS does not match StartupWMClass=$wmclass"
 enter_two_pairs "$run1"
-import -window root "$output/entry-look.png"
+import -window "$window" "$output/entry-look.png"
 click "$ENTER"
 click "$CLOSE"
 for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
