@@ -4,7 +4,13 @@
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-say() { echo "testmaker: $*"; }
+# Set once a step has said something, so that a script can stay quiet on a
+# warm run, when there was nothing to do.
+said=
+say() {
+    echo "testmaker: $*"
+    said=1
+}
 
 # Runs a command with its output held back, and shows that output if the
 # command fails.
@@ -18,7 +24,11 @@ quietly() {
 }
 
 # setup NEED...: installs the Debian packages that are missing for them.
-setup() { "$top/scripts/setup.sh" "$@"; }
+setup() {
+    local told
+    told=$("$top/scripts/setup.sh" "$@" | tee /dev/stderr)
+    [ -z "$told" ] || said=1
+}
 
 # configure PRESET
 configure() { (cd "$top" && quietly cmake --preset "$1"); }

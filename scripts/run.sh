@@ -11,5 +11,5 @@ fi
 setup build
 configure default
 build default --target testmaker
-say "starting build/app/testmaker in $(pwd)"
+[ -z "$said" ] || say "starting build/app/testmaker in $(pwd)"
 exec "$top/build/app/testmaker"

@@ -429,11 +429,16 @@ void TestFileOperations::entryIsOneWriteAndOneSync()
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     QVERIFY2(!strace.isEmpty(), "strace is not installed");
     QProcess process;
+    // LeakSanitizer cannot run under a tracer; the rest of a sanitized build can.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    process.setProcessEnvironment(environment);
     process.start(strace,
                   {QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("trace"),
                    QStringLiteral(STORE_TRACE), m_dir->path()});
     QVERIFY(process.waitForFinished(30000));
-    QCOMPARE(process.exitCode(), 0);
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
 
     const QString trace = QString::fromLocal8Bit(fileContents(QStringLiteral("trace")));
     const qsizetype begin = trace.indexOf(QLatin1String("access(\"entry-begins\""));
