@@ -9,7 +9,7 @@ packages=(g++ cmake ninja-build qt6-base-dev fonts-dejavu-core help2man)
 for need in "$@"; do
     case "$need" in
     build) ;;
-    test) packages+=(xvfb xauth xdotool xclip imagemagick openbox desktop-file-utils appstream dpkg-dev file man-db
+    test) packages+=(xvfb xauth xdotool xclip imagemagick desktop-file-utils appstream dpkg-dev file man-db
                      strace pkg-config libfuse3-dev fuse3 lintian) ;;
     package) packages+=(dpkg-dev file) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;

@@ -454,6 +454,23 @@ void TestFileOperations::entryIsOneWriteAndOneSync()
     QVERIFY2(wrote.hasMatch(), qPrintable(calls.at(0)));
     QVERIFY2(synced.hasMatch(), qPrintable(calls.at(1)));
     QCOMPARE(synced.captured(1), wrote.captured(1));
+
+    // The start before it made the new, empty file durable, and the
+    // folder's entry for it.
+    const QString fd = wrote.captured(1);
+    const QString start = trace.left(begin);
+    const qsizetype emptied
+        = start.indexOf(QRegularExpression(QStringLiteral("ftruncate\\(%1, 0\\) += 0").arg(fd)));
+    QVERIFY2(emptied >= 0, qPrintable(start));
+    QVERIFY2(start.indexOf(QRegularExpression(QStringLiteral("fdatasync\\(%1\\) += 0").arg(fd)), emptied)
+                 > emptied,
+             qPrintable(start));
+    const QRegularExpressionMatch folder
+        = QRegularExpression(QStringLiteral("openat\\(AT_FDCWD, \"\\.\", [^)]*O_DIRECTORY[^)]*\\) += (\\d+)"))
+              .match(start, emptied);
+    QVERIFY2(folder.hasMatch(), qPrintable(start));
+    QVERIFY2(start.contains(QRegularExpression(QStringLiteral("fsync\\(%1\\) += 0").arg(folder.captured(1)))),
+             qPrintable(start));
 }
 
 void TestFileOperations::failedSyncTakesRecordBack_data()
