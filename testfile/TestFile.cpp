@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <random>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -117,9 +116,11 @@ void keepPreviousContents(int fd, const std::string &name)
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0)
         return;
     const std::string backup = name + '~';
-    std::random_device random;
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".%08x", unsigned(random()));
+    // A name of this process's own; one that a killed run left behind is
+    // passed over by O_EXCL, and the next start takes the next name.
+    static unsigned copies = 0;
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%ld.%u", long(::getpid()), copies++);
     const std::string temporary = backup + suffix;
     const int copy = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (copy < 0)
