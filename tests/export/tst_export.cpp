@@ -635,6 +635,10 @@ void TestExport::giftReadsBackAsWritten_data()
         << Pairs {{"T/F?", "T"}, {"Number?", "#5"}, {"Also?", "FALSE"}}
         << QList<GiftQuestion> {shortAnswer("T/F?", "T"), shortAnswer("Number?", "#5"),
                                 shortAnswer("Also?", "FALSE")};
+    QTest::newRow("empty pairs and empty questions are left out")
+        << Pairs {{"", ""}, {"Open?", ""}, {"", "lost"}, {"Q", "A"}}
+        << QList<GiftQuestion> {{QStringLiteral("Open?"), QStringLiteral("essay"), {}, {}},
+                                shortAnswer("Q", "A")};
     QTest::newRow("questions that look like comments or categories")
         << Pairs {{"// not a comment", "a"}, {"$CATEGORY: x", "b"}}
         << QList<GiftQuestion> {shortAnswer("// not a comment", "a"), shortAnswer("$CATEGORY: x", "b")};
