@@ -556,10 +556,13 @@ void TestFileOperations::copyThatCannotBeMadeDoesNotStopStart_data()
            });
     QTest::newRow("a file system that fills up during the copy")
         << false << std::function<std::string()>([fill] {
-               // A 64 KiB tmpfs of the child's own, gone with the child.
-               if (::unshare(CLONE_NEWNS) != 0
-                   || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-                   || ::mkdir("small", 0700) != 0 || ::mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0
+               // A 64 KiB tmpfs in the child's own mount namespace, unmounted
+               // when the child is done. Where "/" is no mount point (a
+               // chroot) it cannot be made private; the unmount still holds.
+               if (::unshare(CLONE_NEWNS) != 0)
+                   return std::string("no namespace: ") + std::strerror(errno);
+               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+               if (::mkdir("small", 0700) != 0 || ::mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0
                    || ::chdir("small") != 0)
                    return std::string("no tmpfs: ") + std::strerror(errno);
                return fill() ? std::string(".") : std::string("no setup");
