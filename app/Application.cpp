@@ -47,6 +47,17 @@ FailureText describe(std::exception_ptr failure)
     }
 }
 
+// How wide a failure box is at least, for its whole caption to show.
+int captionWidth(const QString &title)
+{
+    // Window managers draw captions in bold; the rest is room for a title
+    // bar's icon and its three buttons.
+    QFont captionFont = QApplication::font("QMdiSubWindowTitleBar");
+    captionFont.setBold(true);
+    const QFontMetrics metrics(captionFont);
+    return metrics.horizontalAdvance(title) + 8 * metrics.height();
+}
+
 // One modal box with the stop icon and a single OK button, wide enough for
 // a window manager to show its whole caption beside its own buttons.
 void showErrorBox(const QString &title, const QString &text)
@@ -54,8 +65,7 @@ void showErrorBox(const QString &title, const QString &text)
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
-        grid->addItem(new QSpacerItem(TApplication::captionWidth(title), 0, QSizePolicy::Minimum,
-                                      QSizePolicy::Expanding),
+        grid->addItem(new QSpacerItem(captionWidth(title), 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
                       grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
 }
@@ -126,16 +136,6 @@ TApplication::~TApplication()
     m_mainForm.reset();
     if (Application == this)
         Application = nullptr;
-}
-
-int TApplication::captionWidth(const QString &title)
-{
-    // Window managers draw captions in bold; the rest is room for a title
-    // bar's icon and its three buttons.
-    QFont captionFont = QApplication::font("QMdiSubWindowTitleBar");
-    captionFont.setBold(true);
-    const QFontMetrics metrics(captionFont);
-    return metrics.horizontalAdvance(title) + 8 * metrics.height();
 }
 
 QString TApplication::titleFromProgramPath(const QString &path, const QLocale &locale)

@@ -21,9 +21,6 @@ public:
     // first dot, all but the first character in lower case.
     [[nodiscard]] static QString titleFromProgramPath(const QString &path, const QLocale &locale = QLocale());
 
-    // How wide a failure box is at least, for its whole caption to show.
-    [[nodiscard]] static int captionWidth(const QString &title);
-
     // The desktop entry the program's windows belong to.
     static constexpr char DesktopEntryId[] = TESTMAKER_APP_ID;
 

@@ -1,7 +1,6 @@
 #include "CommandLine.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -139,13 +138,4 @@ bool OutputTarget::commit()
         return false;
     m_temporary.clear();
     return true;
-}
-
-bool isSameFile(const QByteArray &name, const struct stat &status)
-{
-    struct stat other
-    {
-    };
-    return ::stat(name.constData(), &other) == 0 && other.st_dev == status.st_dev
-        && other.st_ino == status.st_ino;
 }

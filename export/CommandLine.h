@@ -36,5 +36,8 @@ private:
     QByteArray m_temporary;
 };
 
-// Whether a file that exists under name is the file that status describes.
-[[nodiscard]] bool isSameFile(const QByteArray &name, const struct stat &status);
+// Whether two status records describe the same file.
+[[nodiscard]] inline bool isSameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}

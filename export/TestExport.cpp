@@ -151,7 +151,7 @@ constexpr ByteSet Space = byteSet("\t\n\v\f\r \xa0");
 
 unsigned char firstNonSpace(const TShortString &field)
 {
-    for (const unsigned char *c = begin(field); c != end(field); ++c)
+    for (const unsigned char *c = begin(field), *stop = end(field); c != stop; ++c)
         if (!Space[*c])
             return *c;
     return 0;

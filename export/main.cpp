@@ -135,17 +135,14 @@ int main(int argc, char *argv[])
     const bool toFile = parser.isSet(outputOption);
     const QByteArray outputName = toFile ? bytesFromArgument(parser.value(outputOption)) : QByteArray();
     const QByteArray shownOutput = toFile ? outputName : QByteArray("standard output");
-    if (S_ISREG(inputStatus.st_mode)) {
-        struct stat stdoutStatus
-        {
-        };
-        const bool same = toFile ? isSameFile(outputName, inputStatus)
-                                 : ::fstat(STDOUT_FILENO, &stdoutStatus) == 0
-                && stdoutStatus.st_dev == inputStatus.st_dev && stdoutStatus.st_ino == inputStatus.st_ino;
-        if (same) {
-            complain(shownOutput + ": is the input file " + shownInput + "; the export would overwrite it");
-            return 2;
-        }
+    struct stat outputStatus
+    {
+    };
+    const bool outputExists = toFile ? ::stat(outputName.constData(), &outputStatus) == 0
+                                     : ::fstat(STDOUT_FILENO, &outputStatus) == 0;
+    if (S_ISREG(inputStatus.st_mode) && outputExists && isSameFile(inputStatus, outputStatus)) {
+        complain(shownOutput + ": is the input file " + shownInput + "; the export would overwrite it");
+        return 2;
     }
 
     OutputTarget target;

@@ -186,6 +186,12 @@ QList<GiftQuestion> readGift(const QByteArray &file)
     return questions;
 }
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 // Runs the real exporter in folder; stdin is fed from a file when given.
 struct Run
 {
@@ -453,14 +459,10 @@ void TestExport::commandLine()
         test.close();
     }
 
-    QProcess process;
-    process.setWorkingDirectory(dir.path());
-    process.start(QStringLiteral(EXPORTER), arguments);
-    QVERIFY(process.waitForFinished(10000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.readAllStandardError(), err);
-    QCOMPARE(process.readAllStandardOutput(), out);
-    QCOMPARE(process.exitCode(), status);
+    const Run run = runExporter(dir.path(), arguments);
+    QCOMPARE(run.err, err);
+    QCOMPARE(run.out, out);
+    QCOMPARE(run.status, status);
 }
 
 void TestExport::unreadableFile()
@@ -672,10 +674,7 @@ void TestExport::outputIntoNodeThatIsNotAFile()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QFile test(dir.filePath(QStringLiteral("test")));
-    QVERIFY(test.open(QIODevice::WriteOnly));
-    test.write(records({{Vopros, Otvet}, {"b", "c"}}));
-    test.close();
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("test")), records({{Vopros, Otvet}, {"b", "c"}})));
     const QByteArray node = QFile::encodeName(dir.filePath(QStringLiteral("node")));
     int reader = -1;
     if (kind == QLatin1String("fifo")) {
@@ -715,11 +714,7 @@ void TestExport::outputOntoFullDevice()
     // full disk, late in a long export.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QFile test(dir.filePath(QStringLiteral("test")));
-    QVERIFY(test.open(QIODevice::WriteOnly));
-    for (int i = 0; i < 2000; ++i)
-        test.write(records({{Vopros, Otvet}}));
-    test.close();
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("test")), records({{Vopros, Otvet}}).repeated(2000)));
     QCOMPARE(::mknod(QFile::encodeName(dir.filePath(QStringLiteral("full"))).constData(), S_IFCHR | 0600,
                      makedev(1, 7)),
              0);
@@ -762,9 +757,7 @@ void TestExport::outputThatIsTheInputIsRefused()
     QVERIFY(dir.isValid());
     const QByteArray before = records({{"q", "a"}});
     QFile test(dir.filePath(QStringLiteral("test")));
-    QVERIFY(test.open(QIODevice::WriteOnly));
-    test.write(before);
-    test.close();
+    QVERIFY(writeFile(test.fileName(), before));
     const QString other = dir.filePath(QStringLiteral("other"));
     if (link == QLatin1String("symlink"))
         QVERIFY(QFile::link(QStringLiteral("test"), other));
