@@ -39,3 +39,14 @@ static_assert(offsetof(TTestEntry, Answer) == 256);
 // Length character bytes are written; the rest of the slot keeps whatever an
 // earlier, longer text left there, as the file format has always had it.
 void storeText(TShortString &field, std::string_view text);
+
+// The significant bytes of a field, as a reader of the file takes them.
+[[nodiscard]] inline std::string_view readText(const TShortString &field)
+{
+    return std::string_view(field.Chars, field.Length);
+}
+
+// Whether a text in the code page is only white space (0x09 to 0x0D, the
+// space and the no-break space 0xA0), or empty: such a question is no
+// question, such an answer no answer.
+[[nodiscard]] bool isBlank(std::string_view text);

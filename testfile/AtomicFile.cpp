@@ -1,0 +1,258 @@
+#include "AtomicFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+namespace {
+
+// A name beside target that no other run uses: random, not derived from the
+// process id, which repeats inside a PID namespace.
+std::string freshTemporaryName(const std::string &target)
+{
+    unsigned long long bits = 0;
+    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        static unsigned long long counter = 0;
+        bits = (static_cast<unsigned long long>(now.tv_nsec) << 20)
+            ^ static_cast<unsigned long long>(now.tv_sec)
+            ^ (static_cast<unsigned long long>(::getpid()) << 40) ^ ++counter;
+    }
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%016llx", bits);
+    return target + suffix;
+}
+
+bool unnamedFileUnsupported(int error)
+{
+    // As open(2) lists them for a file system or kernel without O_TMPFILE.
+    return error == EOPNOTSUPP || error == EISDIR || error == ENOENT || error == EINVAL;
+}
+
+int closeKeepingError(int fd)
+{
+    const int error = errno;
+    ::close(fd);
+    return error;
+}
+
+// Copies an unnamed file that could not be linked into a named one.
+bool copyContents(int from, int to)
+{
+    char buffer[64 * 1024];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(from, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (!writeAll(to, buffer, std::size_t(n)))
+            return false;
+        at += n;
+    }
+}
+
+} // namespace
+
+bool writeAll(int fd, const char *data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+std::string folderOf(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+int syncFolder(const std::string &folder)
+{
+    // A folder that may be written and searched but not read cannot be
+    // opened to sync: it is left to the file system's own schedule.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EACCES ? 0 : errno;
+    int error = 0;
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        error = errno;
+    ::close(fd);
+    return error;
+}
+
+TAtomicFile::~TAtomicFile()
+{
+    discard();
+}
+
+const char *TAtomicFile::temporaryPath() const
+{
+    return m_temporary.c_str();
+}
+
+int TAtomicFile::open(const std::string &target, const struct stat *attributes)
+{
+    discard();
+    m_target = target;
+    m_haveAttributes = false;
+    struct stat existing
+    {
+    };
+    if (::stat(target.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode))
+            return EISDIR;
+        // A FIFO or device is never replaced by a file.
+        if (!S_ISREG(existing.st_mode))
+            return EINVAL;
+        if (char *resolved = ::realpath(target.c_str(), nullptr)) {
+            m_target = resolved;
+            std::free(resolved);
+        }
+        m_attributes = existing;
+        m_haveAttributes = true;
+    }
+    if (attributes) {
+        m_attributes = *attributes;
+        m_haveAttributes = true;
+    }
+
+    // Read and write, so that an unnamed file that cannot be linked can
+    // still be copied into a named one.
+    m_fd = ::open(folderOf(m_target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (m_fd >= 0)
+        return 0;
+    if (!unnamedFileUnsupported(errno))
+        return errno;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string name = freshTemporaryName(m_target);
+        m_fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (m_fd >= 0) {
+            m_temporary = name;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+void TAtomicFile::discard()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temporary.empty())
+        ::unlink(m_temporary.c_str());
+    m_temporary.clear();
+}
+
+int TAtomicFile::commit()
+{
+    if (m_fd < 0)
+        return EBADF;
+    auto fail = [this](int error) {
+        discard();
+        return error;
+    };
+
+    struct stat own
+    {
+    };
+    if (::fstat(m_fd, &own) != 0)
+        return fail(errno);
+    mode_t mode;
+    if (m_haveAttributes) {
+        // The old owner and group where the process may give them (root
+        // may; a user may keep a group it belongs to), as sed -i does.
+        if ((own.st_uid != m_attributes.st_uid || own.st_gid != m_attributes.st_gid)
+            && ::fchown(m_fd, m_attributes.st_uid, m_attributes.st_gid) != 0
+            && own.st_gid != m_attributes.st_gid)
+            (void)::fchown(m_fd, uid_t(-1), m_attributes.st_gid);
+        mode = m_attributes.st_mode & 01777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(m_fd, mode) != 0 || ::fsync(m_fd) != 0)
+        return fail(errno);
+
+    if (m_temporary.empty()) {
+        // The unnamed file gets a temporary name first, since linkat cannot
+        // replace an existing name.
+        std::string name;
+        bool linked = false;
+        for (int attempt = 0; attempt < 16 && !linked; ++attempt) {
+            name = freshTemporaryName(m_target);
+            // AT_EMPTY_PATH needs CAP_DAC_READ_SEARCH; /proc works for anyone
+            // who has it mounted.
+            if (::linkat(m_fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+                linked = true;
+                break;
+            }
+            if (errno == EEXIST)
+                continue;
+            char procPath[64];
+            std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", m_fd);
+            if (::linkat(AT_FDCWD, procPath, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                linked = true;
+                break;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        if (linked) {
+            m_temporary = name;
+        } else {
+            // No way to name it (no /proc, say): copy it into a named file.
+            int copy = -1;
+            for (int attempt = 0; attempt < 16 && copy < 0; ++attempt) {
+                name = freshTemporaryName(m_target);
+                copy = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                if (copy < 0 && errno != EEXIST)
+                    break;
+            }
+            if (copy < 0)
+                return fail(errno);
+            m_temporary = name;
+            if ((own.st_uid != m_attributes.st_uid || own.st_gid != m_attributes.st_gid) && m_haveAttributes)
+                (void)::fchown(copy, m_attributes.st_uid, m_attributes.st_gid);
+            if (::fchmod(copy, mode) != 0 || !copyContents(m_fd, copy) || ::fsync(copy) != 0)
+                return fail(closeKeepingError(copy));
+            if (::close(copy) != 0)
+                return fail(errno);
+        }
+    }
+
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        return fail(errno);
+    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+        return fail(errno);
+    m_temporary.clear();
+    // The rename is the new file's only way into the folder: it must be on
+    // the disk too before the caller counts the file as kept.
+    return syncFolder(folderOf(m_target));
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+#include <sys/stat.h>
+
+// Makes a file whole under a name: the new contents go into a file beside
+// the target, which gets the name only when it is whole and on the disk.
+// Until commit() the target stays exactly as it was, and a process killed at
+// any moment leaves no partial file behind.
+//
+// The steps: an unnamed file in the target's folder (O_TMPFILE), or, where
+// the file system has none, a temporary name that no earlier run can have
+// left behind; the caller writes into descriptor(); commit() syncs it,
+// gives it the target's owner, group and mode where the process may, names
+// it (renamed over an old target) and syncs the folder. A symbolic link as
+// the target is followed: the file it names is replaced, the link stays.
+class TAtomicFile
+{
+public:
+    TAtomicFile() = default;
+    // Discards what was not committed.
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile &) = delete;
+    TAtomicFile &operator=(const TAtomicFile &) = delete;
+
+    // Prepares the new file for target: 0 or the errno of the failure. The
+    // owner, group and mode come from attributes when given, else from the
+    // file being replaced, else those of a new file (0666 less the umask).
+    // A set-user-id or set-group-id bit is never given.
+    [[nodiscard]] int open(const std::string &target, const struct stat *attributes = nullptr);
+    [[nodiscard]] int descriptor() const { return m_fd; }
+    // The path that is replaced (the target, or the file a link names).
+    [[nodiscard]] const std::string &targetPath() const { return m_target; }
+
+    // Syncs, names and syncs the folder: 0, or the errno of the step that
+    // failed. Up to the rename the target is then as it was and nothing is
+    // left; a failed folder sync comes after it, when the target already
+    // holds the new contents but they may not survive a power cut.
+    [[nodiscard]] int commit();
+    // Leaves the target as it was and removes what was made.
+    void discard();
+
+    // The temporary name while one exists on disk, else an empty string:
+    // for a signal handler, which may only unlink() it.
+    [[nodiscard]] const char *temporaryPath() const;
+
+private:
+    int m_fd = -1;
+    std::string m_target;
+    std::string m_temporary;
+    struct stat m_attributes
+    {
+    };
+    bool m_haveAttributes = false;
+};
+
+// Writes all of size bytes, retrying after EINTR: false with errno set.
+[[nodiscard]] bool writeAll(int fd, const char *data, std::size_t size);
+// Makes a new or renamed entry of a folder durable: 0 or errno.
+[[nodiscard]] int syncFolder(const std::string &folder);
+// The folder part of a path, "." for a bare name.
+[[nodiscard]] std::string folderOf(const std::string &path);
