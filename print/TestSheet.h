@@ -46,7 +46,7 @@ struct PrintedEntry
 // device cannot be painted on.
 bool printTestSheet(QPagedPaintDevice *device, const Contents &contents, Layout layout);
 
-// Writes the layout as a PDF on A4 pages, the file made whole under its
+// Writes the layout as a PDF on A4 pages with margins of 20 mm, the file made whole under its
 // name: 0, or the errno of the failure.
 [[nodiscard]] int exportPdf(const QString &path, const Contents &contents, Layout layout);
 

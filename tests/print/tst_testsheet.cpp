@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -36,6 +37,17 @@ QString pdfText(const QString &path, int page = 0)
     return run(QStringLiteral("pdftotext"), arguments << path << QStringLiteral("-"));
 }
 
+// One page drawn at 72 dots per inch, one pixel to the point.
+QImage renderedPage(const QString &path, int page)
+{
+    const QString image = path + QStringLiteral("-page");
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("72"),
+         QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+         QStringLiteral("-singlefile"), path, image});
+    return QImage(image + QStringLiteral(".png"));
+}
+
 QString pdfInfo(const QString &path, const QString &field)
 {
     const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(field),
@@ -64,17 +76,22 @@ const QStringList geographyQuestions {
     QStringLiteral("Назовите материк, на котором нет рек."),
 };
 
-// Each question and answer long enough to wrap over several lines, marked
-// at both ends so that a page's text shows whether it holds all of it.
+// Questions and answers of many lengths, up to several lines, so that page
+// ends fall anywhere in a question's block; each is marked at both ends, so
+// that a page's text shows whether it holds all of it.
 TestSheet::Contents longTest(int count)
 {
     const QString words = QStringLiteral("какое из перечисленных ниже утверждений о природе и населении "
-                                         "нашей страны верно для большей части её территории");
+                                         "нашей страны верно для большей части её территории ")
+                              .repeated(2);
+    // A word longer than a line must be broken, not run off the page.
+    const QString longWord = QString(150, QChar(0x0436));
     TestSheet::Contents contents {QStringLiteral("Итоговая проверка"), {}};
     for (int i = 1; i <= count; ++i) {
         const QString mark = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
-        contents.entries.append({i, QStringLiteral("начало%1 %2 конец%1").arg(mark, words),
-                                 QStringLiteral("ответ%1 %2 финал%1").arg(mark, words.left(60))});
+        const QString text = i == 7 ? longWord : words.left(i % 3 ? 10 + i * 7 % 40 : 40 + i * 53 % 200);
+        contents.entries.append({i, QStringLiteral("начало%1 %2 конец%1").arg(mark, text),
+                                 QStringLiteral("ответ%1 %2 финал%1").arg(mark, words.left(i * 31 % 120))});
     }
     return contents;
 }
@@ -192,6 +209,7 @@ void TestSheetTest::noQuestionIsParted()
 
     constexpr int Count = 40;
     const QString path = m_dir.filePath(QStringLiteral("long.pdf"));
+    QMarginsF margins(20 / 25.4 * 72, 20 / 25.4 * 72, 20 / 25.4 * 72, 20 / 25.4 * 72);
     if (printerPage < 0) {
         QCOMPARE(TestSheet::exportPdf(path, longTest(Count), layout), 0);
     } else {
@@ -200,7 +218,10 @@ void TestSheetTest::noQuestionIsParted()
         printer.setOutputFileName(path);
         printer.setPageSize(QPageSize(QPageSize::PageSizeId(printerPage)));
         QVERIFY(TestSheet::printTestSheet(&printer, longTest(Count), layout));
+        margins = printer.pageLayout().marginsPoints();
     }
+    QVERIFY2(margins.bottom() >= 10 && margins.right() >= 10,
+             qPrintable(QStringLiteral("%1 %2").arg(margins.bottom()).arg(margins.right())));
     QVERIFY2(pdfInfo(path, QStringLiteral("Page size")).endsWith(pageSize),
              qPrintable(pdfInfo(path, QStringLiteral("Page size"))));
     const int pages = pdfInfo(path, QStringLiteral("Pages")).toInt();
@@ -232,6 +253,18 @@ void TestSheetTest::noQuestionIsParted()
         QVERIFY2(!found.isEmpty(), qPrintable(text));
         QCOMPARE(found.join(u' '), expected.join(u' '));
         next += int(found.size() / group.size());
+
+        // Nor do the answer's lines run on into the foot of the page, nor a
+        // long text into its right margin.
+        const QImage image = renderedPage(path, page);
+        QVERIFY(!image.isNull());
+        const int foot = image.height() - int(margins.bottom()) + 2;
+        const int edge = image.width() - int(margins.right()) + 2;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = y < foot ? edge : 0; x < image.width(); ++x)
+                QVERIFY2(qGray(image.pixel(x, y)) > 250,
+                         qPrintable(QStringLiteral("page %1 at %2, %3").arg(page).arg(x).arg(y)));
+        }
     }
     QCOMPARE(next, Count + 1);
 }
