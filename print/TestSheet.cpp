@@ -36,11 +36,6 @@ QList<PrintedEntry> printedEntries(const QList<Entry> &entries)
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("TestSheet", text);
-}
-
 // Sizes on paper, in points.
 constexpr qreal BodySize = 12;
 constexpr qreal HeadingSize = 16;
@@ -124,9 +119,9 @@ public:
                                     Qt::AlignHCenter),
                           0);
         if (m_layout == Layout::AnswerKey) {
-            drawParagraph(
-                Paragraph(tr("Answer key"), paperFont(SubheadingSize), m_device, m_width, Qt::AlignHCenter),
-                0);
+            drawParagraph(Paragraph(QCoreApplication::translate("TestSheet", "Answer key"),
+                                    paperFont(SubheadingSize), m_device, m_width, Qt::AlignHCenter),
+                          0);
         }
         m_y += points(AfterHeading);
         if (m_layout == Layout::Sheet)
@@ -174,12 +169,12 @@ private:
     {
         const qreal spacing = points(PupilLineSpacing);
         m_y += spacing;
-        drawRuledField(tr("Name:"), 0, m_width, m_y);
+        drawRuledField(QCoreApplication::translate("TestSheet", "Name:"), 0, m_width, m_y);
         m_y += spacing;
         const qreal gap = points(BodySize) * 2;
         const qreal middle = m_width * 0.55;
-        drawRuledField(tr("Class:"), 0, middle - gap / 2, m_y);
-        drawRuledField(tr("Date:"), middle + gap / 2, m_width, m_y);
+        drawRuledField(QCoreApplication::translate("TestSheet", "Class:"), 0, middle - gap / 2, m_y);
+        drawRuledField(QCoreApplication::translate("TestSheet", "Date:"), middle + gap / 2, m_width, m_y);
         m_y += points(AfterPupilLines);
     }
 
@@ -199,7 +194,7 @@ private:
         for (int line = 0; line < AnswerLines; ++line) {
             m_y += points(AnswerLineSpacing);
             if (line == 0)
-                drawRuledField(tr("Answer:"), m_indent, m_width, m_y);
+                drawRuledField(QCoreApplication::translate("TestSheet", "Answer:"), m_indent, m_width, m_y);
             else
                 m_painter.drawLine(QPointF(m_indent, m_y), QPointF(m_width, m_y));
         }
