@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -108,6 +109,7 @@ private slots:
     void keyHasEachQuestionWithItsAnswer();
     void noQuestionIsParted_data();
     void noQuestionIsParted();
+    void previewShowsThePagesPrinted();
     void exportReplacesAnEarlierFile();
     void exportIntoAMissingFolderFails();
 
@@ -267,6 +269,25 @@ void TestSheetTest::noQuestionIsParted()
         }
     }
     QCOMPARE(next, Count + 1);
+}
+
+void TestSheetTest::previewShowsThePagesPrinted()
+{
+    const TestSheet::Contents contents = longTest(40);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A5));
+    QPrintPreviewWidget preview(&printer);
+    connect(&preview, &QPrintPreviewWidget::paintRequested, &preview, [&contents](QPrinter *pages) {
+        QVERIFY(TestSheet::printTestSheet(pages, contents, Layout::Sheet));
+    });
+    preview.updatePreview();
+
+    const QString path = m_dir.filePath(QStringLiteral("preview.pdf"));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    QVERIFY(TestSheet::printTestSheet(&printer, contents, Layout::Sheet));
+    QVERIFY(preview.pageCount() >= 3);
+    QCOMPARE(QString::number(preview.pageCount()), pdfInfo(path, QStringLiteral("Pages")));
 }
 
 void TestSheetTest::exportReplacesAnEarlierFile()
