@@ -33,14 +33,15 @@ inline char *putNumber(char *out, qint64 number)
     return std::to_chars(out, out + 24, number).ptr;
 }
 
+// The bytes of a text as the store reads them back.
 inline const unsigned char *begin(const TShortString &field)
 {
-    return reinterpret_cast<const unsigned char *>(field.Chars);
+    return reinterpret_cast<const unsigned char *>(readText(field).data());
 }
 
 inline const unsigned char *end(const TShortString &field)
 {
-    return begin(field) + field.Length;
+    return begin(field) + readText(field).size();
 }
 
 char *putPlain(char *out, const TShortString &field)
@@ -143,7 +144,7 @@ char *putTsvText(char *out, const TShortString &field, bool quoted)
 // A leading "#" would make Anki take the line for a header line.
 char *putTsvField(char *out, const TShortString &field)
 {
-    bool quote = field.Length > 0 && field.Chars[0] == '#';
+    bool quote = readText(field).starts_with('#');
     for (const unsigned char *c = begin(field), *stop = end(field); c != stop && !quote; ++c)
         quote = TsvQuoted[*c];
     if (!quote)
