@@ -1,6 +1,7 @@
 // The floor for testmaker-export --format tsv: the same output for a file
-// whose texts need no quoting, written through a 256-entry table and
-// nothing else.  tsv_floor FILE > OUT
+// whose texts need no quoting and hold no control characters, written
+// through a 256-entry table and nothing else; blank questions are left out
+// as the exporter leaves them out.  tsv_floor FILE > OUT
 
 #include "TestEntry.h"
 #include "Windows1251.h"
@@ -23,12 +24,11 @@ int main(int argc, char **argv)
     for (std::size_t n; (n = std::fread(records, TestEntrySize, 1024, in)) > 0;) {
         for (std::size_t i = 0; i < n; ++i) {
             const auto *entry = reinterpret_cast<const TTestEntry *>(records + i * TestEntrySize);
-            if (entry->Question.Length == 0)
+            if (isBlank(readText(entry->Question)))
                 continue;
             for (const TShortString *field : {&entry->Question, &entry->Answer}) {
-                for (int c = 0; c < field->Length; ++c) {
-                    const Windows1251::Utf8Sequence &s
-                        = Windows1251::ToUtf8[static_cast<unsigned char>(field->Chars[c])];
+                for (const char c : readText(*field)) {
+                    const Windows1251::Utf8Sequence &s = Windows1251::ToUtf8[static_cast<unsigned char>(c)];
                     std::memcpy(end, s.bytes, 3);
                     end += s.size;
                 }

@@ -4,6 +4,7 @@
 #include "Windows1251.h"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -32,14 +33,15 @@ inline char *putNumber(char *out, qint64 number)
     return std::to_chars(out, out + 24, number).ptr;
 }
 
+// The bytes of a text as the store reads them back.
 inline const unsigned char *begin(const TShortString &field)
 {
-    return reinterpret_cast<const unsigned char *>(field.Chars);
+    return reinterpret_cast<const unsigned char *>(readText(field).data());
 }
 
 inline const unsigned char *end(const TShortString &field)
 {
-    return begin(field) + field.Length;
+    return begin(field) + readText(field).size();
 }
 
 char *putPlain(char *out, const TShortString &field)
@@ -96,12 +98,61 @@ char *writeText(char *out, qint64 number, const TTestEntry &entry, bool first)
     return out;
 }
 
+// The table for tsv and gift: a control character other than tab and the
+// line breaks is written as U+FFFD, as the undefined byte is, since Anki
+// deletes them and a NUL makes Moodle take the file for binary data.
+const std::array<Windows1251::Utf8Sequence, 256> &shownUtf8()
+{
+    static const auto table = [] {
+        std::array<Windows1251::Utf8Sequence, 256> shown = Windows1251::ToUtf8;
+        for (unsigned byte = 0; byte < 0x20; ++byte)
+            if (byte != '\t' && byte != '\n' && byte != '\r')
+                shown[byte] = Windows1251::ToUtf8[0x98];
+        return shown;
+    }();
+    return table;
+}
+
+inline char *putShown(char *out, const std::array<Windows1251::Utf8Sequence, 256> &table, unsigned char byte)
+{
+    const Windows1251::Utf8Sequence &s = table[byte];
+    std::memcpy(out, s.bytes, sizeof s.bytes);
+    return out + s.size;
+}
+
 constexpr ByteSet TsvQuoted = byteSet("\t\n\r\"");
+
+// CR LF and a lone CR as LF, which Anki shows as a line break (it deletes
+// a lone CR, joining two lines); quotes doubled inside quotes.
+char *putTsvText(char *out, const TShortString &field, bool quoted)
+{
+    const auto &table = shownUtf8();
+    for (const unsigned char *c = begin(field), *stop = end(field); c != stop; ++c) {
+        if (*c == '\r') {
+            if (c + 1 != stop && c[1] == '\n')
+                ++c;
+            *out++ = '\n';
+            continue;
+        }
+        if (quoted && *c == '"')
+            *out++ = '"';
+        out = putShown(out, table, *c);
+    }
+    return out;
+}
 
 // A leading "#" would make Anki take the line for a header line.
 char *putTsvField(char *out, const TShortString &field)
 {
-    return putQuotedIfAny(out, field, TsvQuoted, field.Length > 0 && field.Chars[0] == '#');
+    bool quote = readText(field).starts_with('#');
+    for (const unsigned char *c = begin(field), *stop = end(field); c != stop && !quote; ++c)
+        quote = TsvQuoted[*c];
+    if (!quote)
+        return putTsvText(out, field, false);
+    *out++ = '"';
+    out = putTsvText(out, field, true);
+    *out++ = '"';
+    return out;
 }
 
 char *writeTsv(char *out, qint64, const TTestEntry &entry, bool)
@@ -125,29 +176,45 @@ char *writeCsv(char *out, qint64, const TTestEntry &entry, bool)
     return out;
 }
 
-constexpr ByteSet GiftSpecial = byteSet("~=#{}:\\\r\n");
+constexpr ByteSet GiftSpecial = byteSet("~=#{}:\\");
+
+inline char *putGiftCharacter(char *out, const std::array<Windows1251::Utf8Sequence, 256> &table,
+                              unsigned char c)
+{
+    if (GiftSpecial[c])
+        *out++ = '\\';
+    return putShown(out, table, c);
+}
 
 // GIFT's escapes, and line breaks as GIFT's \n, so that one question stays
-// on one line and a blank line in a text cannot end it.
-char *putGiftEscaped(char *out, const TShortString &field)
+// on one line and a blank line in a text cannot end it. In an answer, "*"
+// is written "\*": Moodle grades a short answer's "*" as a wildcard, and
+// keeps "\*" as a literal asterisk.
+char *putGiftEscaped(char *out, const TShortString &field, bool answer = false)
 {
+    const auto &table = shownUtf8();
     for (const unsigned char *c = begin(field), *stop = end(field); c != stop; ++c) {
-        if (!GiftSpecial[*c]) {
-            out = put(out, *c);
-        } else if (*c == '\r' || *c == '\n') {
+        if (*c == '\r' || *c == '\n') {
             if (*c == '\r' && c + 1 != stop && c[1] == '\n')
                 ++c;
             out = put(out, "\\n");
-        } else {
-            *out++ = '\\';
-            *out++ = char(*c);
+            continue;
         }
+        if (answer && *c == '*')
+            *out++ = '\\';
+        out = putGiftCharacter(out, table, *c);
     }
     return out;
 }
 
-// The bytes that read as white space.
-constexpr ByteSet Space = byteSet("\t\n\v\f\r \xa0");
+// The bytes that read as white space, and the other control characters,
+// which a name shows as a space too.
+constexpr ByteSet Space = [] {
+    ByteSet set = byteSet("\t\n\v\f\r \xa0");
+    for (unsigned byte = 0; byte < 0x20; ++byte)
+        set[byte] = true;
+    return set;
+}();
 
 unsigned char firstNonSpace(const TShortString &field)
 {
@@ -159,43 +226,81 @@ unsigned char firstNonSpace(const TShortString &field)
 
 bool holdsArrow(const TShortString &field)
 {
-    return std::string_view(field.Chars, field.Length).find("->") != std::string_view::npos;
+    return readText(field).find("->") != std::string_view::npos;
 }
 
-// The answer as Moodle's GIFT import reads it back as a short answer, with
-// the traps of its parser avoided:
+// The answer as Moodle's GIFT import reads it back as a short answer of
+// exactly that text, with the traps of its parser and of the question types
+// it ships avoided:
 // - an answer holding "->" together with an unescaped "=" is taken for a
 //   matching question: such an answer goes without the leading "=", which a
 //   short answer does not need;
+// - without that "=", an answer that begins with ">" and a number is taken
+//   by the ordering question type (Moodle 4.4 on): a weight goes first;
 // - a leading "%...%" is taken for a weight: an explicit full weight goes first;
 // - a leading "[html]" (or another format name) is taken for the text's
 //   format: a format of our own goes first and is the one taken.
-// No answer at all makes an essay question, "{}", graded by hand.
+// No answer, or one of only white space, makes an essay question, "{}",
+// graded by hand.
 char *putGiftAnswer(char *out, const TShortString &answer)
 {
-    if (answer.Length == 0)
+    if (isBlank(readText(answer)))
         return out;
-    if (!holdsArrow(answer))
+    const bool arrow = holdsArrow(answer);
+    if (!arrow)
         *out++ = '=';
     const unsigned char first = firstNonSpace(answer);
-    if (first == '%')
+    if (first == '%' || (arrow && first == '>'))
         out = put(out, "%100%");
     if (first == '[')
         out = put(out, "[plain]");
-    return putGiftEscaped(out, answer);
+    return putGiftEscaped(out, answer, true);
 }
 
-// No ::name::, so that Moodle names each question after its text and
-// those of several tests can be told apart; the record's number stays
-// visible in a comment. [plain] makes Moodle show the text as written and
-// keeps a question that begins with "[", "//" or "$CATEGORY:" as it is.
+// How much of the question's text a name shows: the record's number and a
+// short start, enough to tell questions apart in the question bank's list.
+constexpr int GiftNameCharacters = 40;
+
+// "::12. Start of the text::": Moodle drops comments, and the names it makes
+// itself (the first 80 characters of the text) collide for questions that
+// begin alike. White space and control characters run together as one
+// space; a longer text is cut and ends in "…".
+char *putGiftName(char *out, qint64 number, const TShortString &question)
+{
+    const auto &table = shownUtf8();
+    out = put(out, "::");
+    out = putNumber(out, number);
+    out = put(out, ". ");
+    int shown = 0;
+    bool gap = false;
+    for (const unsigned char *c = begin(question), *stop = end(question); c != stop; ++c) {
+        if (Space[*c]) {
+            gap = shown > 0;
+            continue;
+        }
+        if (shown + (gap ? 2 : 1) > GiftNameCharacters) {
+            out = put(out, "…");
+            break;
+        }
+        if (gap) {
+            *out++ = ' ';
+            ++shown;
+            gap = false;
+        }
+        out = putGiftCharacter(out, table, *c);
+        ++shown;
+    }
+    return put(out, "::");
+}
+
+// [plain] makes Moodle show the text as written and keeps a question that
+// begins with "[" as it is.
 char *writeGift(char *out, qint64 number, const TTestEntry &entry, bool first)
 {
     if (!first)
         *out++ = '\n';
-    out = put(out, "// ");
-    out = putNumber(out, number);
-    out = put(out, "\n[plain] ");
+    out = putGiftName(out, number, entry.Question);
+    out = put(out, " [plain] ");
     out = putGiftEscaped(out, entry.Question);
     out = put(out, " {");
     out = putGiftAnswer(out, entry.Answer);
@@ -266,8 +371,16 @@ constexpr ExportFormat Formats[] = {
 bool flush(QIODevice &output, QByteArray &buffer, char *&end, QString &error)
 {
     const qsizetype size = end - buffer.data();
-    if (size > 0 && output.write(buffer.constData(), size) != size) {
-        error = output.errorString();
+    if (size <= 0) {
+        end = buffer.data();
+        return true;
+    }
+    // A write that went in part leaves QFile's error unset ("Unknown
+    // error"): the system's reason is that of the write that failed.
+    errno = 0;
+    if (output.write(buffer.constData(), size) != size) {
+        const int reason = errno;
+        error = reason != 0 ? QString::fromLocal8Bit(std::strerror(reason)) : output.errorString();
         return false;
     }
     end = buffer.data();
@@ -329,7 +442,7 @@ ExportResult exportEntries(QIODevice &input, QIODevice &output, const ExportForm
             TTestEntry entry;
             std::memcpy(&entry, chunk.constData() + i * qsizetype(TestEntrySize), sizeof entry);
             const qint64 number = ++result.entries;
-            if (format.needsQuestion && entry.Question.Length == 0) {
+            if (format.needsQuestion && isBlank(readText(entry.Question))) {
                 noteLeftOut(result, number);
                 continue;
             }

@@ -15,7 +15,8 @@ struct ExportFormat
     const char *name;
     // Written before the first entry, also when there is none.
     const char *header;
-    // Entries without a question are left out: the format cannot carry them.
+    // Entries without a question, or with one of only white space, are
+    // left out: the format cannot carry them.
     bool needsQuestion;
     // Writes one entry, numbered from 1, at out, which has room for
     // MaxEntryBytes, and returns the end of what it wrote. first is true

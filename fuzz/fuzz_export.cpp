@@ -1,5 +1,6 @@
 // libFuzzer target: arbitrary bytes as a test file, through every format.
 
+#include "TestEntry.h"
 #include "TestExport.h"
 
 #include <QBuffer>
@@ -12,8 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     qint64 withoutQuestion = 0;
-    for (std::size_t at = 0; at + 512 <= size; at += 512)
-        withoutQuestion += data[at] == 0;
+    for (std::size_t at = 0; at + TestEntrySize <= size; at += TestEntrySize) {
+        TTestEntry entry;
+        std::memcpy(&entry, data + at, sizeof entry);
+        withoutQuestion += isBlank(readText(entry.Question));
+    }
     for (const QString &name : exportFormatNames()) {
         const ExportFormat &format = *exportFormatNamed(name);
         QBuffer in(&input);
@@ -25,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         // Every whole record is exported or counted as left out, and the
         // rest is counted.
         if (!result.readError.isEmpty() || !result.writeError.isEmpty()
-            || result.entries != qint64(size / 512) || result.bytesLeftOut != qint64(size % 512))
+            || result.entries != qint64(size / TestEntrySize)
+            || result.bytesLeftOut != qint64(size % TestEntrySize))
             __builtin_trap();
         qint64 leftOut = 0;
         for (const auto &[first, last] : result.leftOut) {

@@ -318,10 +318,10 @@ void TestApplication::failedCreationIsAnApplicationError_data()
 
     QTest::newRow("an I/O failure") << std::function<void()>([] { throw EInOutError(5); }) << "EInOutError"
                                     << "File access denied";
-    QTest::newRow("a missing converter") << std::function<void()>([] {
-        throw std::runtime_error("The windows-1251 text converter is not available");
-    }) << "std::runtime_error"
-                                         << "The windows-1251 text converter is not available";
+    QTest::newRow("another exception: its own class and message")
+        << std::function<void()>([] { throw std::runtime_error("Something else failed"); })
+        << "std::runtime_error"
+        << "Something else failed";
 }
 
 void TestApplication::failedCreationIsAnApplicationError()

@@ -1,3 +1,5 @@
+#include "ExportCommand.h"
+#include "GiftReader.h"
 #include "TestExport.h"
 #include "TestFile.h"
 
@@ -10,15 +12,24 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
+#include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <memory>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <variant>
 
 using Pairs = QList<QPair<QByteArray, QByteArray>>;
 
@@ -68,124 +79,6 @@ QString decoded(const QByteArray &bytes)
     return text;
 }
 
-// A GIFT reader after Moodle's documented rules, to read the exporter's
-// output back as Moodle would: questions are separated by blank lines;
-// comment lines go; "\~ \= \# \{ \} \: \\" and "\n" are escapes; a leading
-// [format] is taken off a text; the answer part in braces decides the kind:
-// empty is an essay, a leading "#" numerical, a "~" multiple choice, "="
-// with "->" matching, T, TRUE, F or FALSE true/false, anything else short
-// answers split at "=", each with an optional leading %weight%.
-struct GiftQuestion
-{
-    QString text;
-    QString kind;
-    QString answer;
-    QString weight;
-    bool operator==(const GiftQuestion &) const = default;
-};
-
-QString giftUnescaped(const QString &text)
-{
-    QString plain;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == u'\\' && i + 1 < text.size()) {
-            const QChar next = text.at(++i);
-            plain += next == u'n' ? QChar(u'\n') : next;
-        } else {
-            plain += text.at(i);
-        }
-    }
-    return plain;
-}
-
-// Escaped characters stand in for themselves only after the analysis.
-QString giftMasked(const QString &text)
-{
-    QString masked = text;
-    for (qsizetype i = 0; i + 1 < masked.size(); ++i)
-        if (masked.at(i) == u'\\') {
-            masked[i + 1] = u'_';
-            ++i;
-        }
-    return masked;
-}
-
-QString withoutFormat(QString text)
-{
-    text = text.trimmed();
-    for (const char *format : {"[plain]", "[html]", "[moodle]", "[markdown]"})
-        if (text.startsWith(QLatin1String(format)))
-            return text.mid(qsizetype(std::strlen(format))).trimmed();
-    return text;
-}
-
-QList<GiftQuestion> readGift(const QByteArray &file)
-{
-    QList<GiftQuestion> questions;
-    QStringList block;
-    const auto finish = [&] {
-        const QString source = block.join(u'\n');
-        block.clear();
-        if (source.trimmed().isEmpty())
-            return;
-        const QString masked = giftMasked(source);
-        const qsizetype open = masked.indexOf(u'{');
-        const qsizetype close = masked.lastIndexOf(u'}');
-        GiftQuestion question;
-        if (open < 0 || close < open) {
-            question.kind = QStringLiteral("unparsable");
-            questions << question;
-            return;
-        }
-        question.text = giftUnescaped(withoutFormat(source.left(open)));
-        const QString answerText = source.mid(open + 1, close - open - 1).trimmed();
-        const QString answerMasked = giftMasked(answerText);
-        const QString upper = answerText.toUpper();
-        if (answerText.isEmpty()) {
-            question.kind = QStringLiteral("essay");
-        } else if (answerMasked.startsWith(u'#')) {
-            question.kind = QStringLiteral("numerical");
-        } else if (answerMasked.contains(u'~')) {
-            question.kind = QStringLiteral("multichoice");
-        } else if (answerMasked.contains(u'=') && answerMasked.contains(QLatin1String("->"))) {
-            question.kind = QStringLiteral("matching");
-        } else if (QStringList {"T", "TRUE", "F", "FALSE"}.contains(upper)) {
-            question.kind = QStringLiteral("truefalse");
-        } else {
-            question.kind = QStringLiteral("shortanswer");
-            QStringList answers;
-            qsizetype from = 0;
-            for (qsizetype i = 0; i <= answerMasked.size(); ++i)
-                if (i == answerMasked.size() || answerMasked.at(i) == u'=') {
-                    answers << answerText.mid(from, i - from);
-                    from = i + 1;
-                }
-            if (answers.first().trimmed().isEmpty())
-                answers.removeFirst();
-            if (answers.size() != 1) {
-                question.kind = QStringLiteral("shortanswer with %1 answers").arg(answers.size());
-            } else {
-                QString answer = answers.first().trimmed();
-                if (answer.startsWith(u'%')) {
-                    const qsizetype end = answer.indexOf(u'%', 1);
-                    question.weight = answer.mid(1, end - 1);
-                    answer = answer.mid(end + 1);
-                }
-                question.answer = giftUnescaped(withoutFormat(answer));
-            }
-        }
-        questions << question;
-    };
-    for (const QString &line : QString::fromUtf8(file).split(u'\n')) {
-        if (line.trimmed().isEmpty())
-            finish();
-        else if (!line.trimmed().startsWith(QLatin1String("//")))
-            block << line;
-    }
-    finish();
-    return questions;
-}
-
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -211,6 +104,122 @@ Run runExporter(const QString &folder, const QStringList &arguments, const QStri
         return {};
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
+
+// Runs the command in-process in folder, its standard output caught in a
+// file of its own; the working folder and standard output come back after.
+Run runCommand(const QString &folder, const QStringList &arguments)
+{
+    QTemporaryFile capture;
+    const QString previous = QDir::currentPath();
+    if (!capture.open() || !QDir::setCurrent(folder))
+        return {};
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    ::dup2(capture.handle(), STDOUT_FILENO);
+    const auto parsed = ExportCommand::parse(QStringList {QStringLiteral("testmaker-export")} + arguments);
+    const ExportCommand::Outcome outcome = std::holds_alternative<ExportCommand::Options>(parsed)
+        ? ExportCommand::run(std::get<ExportCommand::Options>(parsed))
+        : std::get<ExportCommand::Outcome>(parsed);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    QDir::setCurrent(previous);
+    Run run {outcome.status, {}, {}};
+    capture.seek(0);
+    run.out = capture.readAll() + outcome.standardOutput;
+    for (const QByteArray &message : outcome.messages)
+        run.err += "testmaker-export: " + message + '\n';
+    return run;
+}
+
+// Records with long texts that need no quoting in any format, and their csv.
+QByteArray longRecords(int count)
+{
+    Pairs pairs;
+    for (int i = 0; i < count; ++i)
+        pairs << qMakePair(QByteArray(255, char('a' + i % 26)), QByteArray(255, char('A' + i % 26)));
+    return records(pairs);
+}
+
+QByteArray longRecordsCsv(int count)
+{
+    QByteArray csv = "question,answer\r\n";
+    for (int i = 0; i < count; ++i)
+        csv += QByteArray(255, char('a' + i % 26)) + ',' + QByteArray(255, char('A' + i % 26)) + "\r\n";
+    return csv;
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+// The tests' own FUSE file system, mounted on a folder for one test: it has
+// no unnamed files, so an output there goes through a named temporary.
+class FaultFs
+{
+public:
+    explicit FaultFs(const QString &mountPoint)
+        : m_mountPoint(mountPoint)
+    {
+        if (QStringLiteral(FAULTFS).isEmpty())
+            return;
+        QDir().mkpath(mountPoint);
+        m_process.start(QStringLiteral(FAULTFS), {QStringLiteral("-f"), QStringLiteral("-s"), mountPoint});
+        for (int i = 0; i < 500 && !mounted(); ++i)
+            QTest::qWait(10);
+    }
+    ~FaultFs()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000) || mounted())
+            ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
+        m_process.waitForFinished(5000);
+    }
+    FaultFs(const FaultFs &) = delete;
+    FaultFs &operator=(const FaultFs &) = delete;
+
+    [[nodiscard]] bool mounted() const
+    {
+        struct stat inside
+        {
+        }, outside {};
+        return ::stat(QFile::encodeName(m_mountPoint).constData(), &inside) == 0
+            && ::stat(QFile::encodeName(QFileInfo(m_mountPoint).absolutePath()).constData(), &outside) == 0
+            && inside.st_dev != outside.st_dev;
+    }
+
+private:
+    QString m_mountPoint;
+    QProcess m_process;
+};
+
+// A small tmpfs of its own, for a file system that fills up.
+class SmallTmpfs
+{
+public:
+    SmallTmpfs(const QString &mountPoint, const char *size)
+        : m_mountPoint(QFile::encodeName(mountPoint))
+    {
+        QDir().mkpath(mountPoint);
+        m_mounted = ::mount("tmpfs", m_mountPoint.constData(), "tmpfs", 0, size) == 0;
+    }
+    ~SmallTmpfs()
+    {
+        if (m_mounted)
+            ::umount2(m_mountPoint.constData(), MNT_DETACH);
+    }
+    SmallTmpfs(const SmallTmpfs &) = delete;
+    SmallTmpfs &operator=(const SmallTmpfs &) = delete;
+
+    [[nodiscard]] bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_mountPoint;
+    bool m_mounted = false;
+};
 
 const QByteArray Vopros = "\xc2\xee\xef\xf0\xee\xf1"; // "Вопрос"
 const QByteArray Otvet = "\xce\xf2\xe2\xe5\xf2"; // "Ответ"
@@ -239,12 +248,25 @@ private slots:
     void entriesWithoutQuestion();
     void giftReadsBackAsWritten_data();
     void giftReadsBackAsWritten();
+    void giftNamesTellQuestionsApart_data();
+    void giftNamesTellQuestionsApart();
     void outputIntoNodeThatIsNotAFile_data();
     void outputIntoNodeThatIsNotAFile();
     void outputOntoFullDevice();
     void outputThatIsTheInputIsRefused_data();
     void outputThatIsTheInputIsRefused();
     void namesAreBytesAsGiven();
+    void argumentsAreSeenAsGiven_data();
+    void argumentsAreSeenAsGiven();
+    void helpOffersOnlyTheProgramsOptions();
+    void replacedFileKeepsOwnerAndMode_data();
+    void replacedFileKeepsOwnerAndMode();
+    void exportLargerThanOneBuffer();
+    void failedWriteMidExportNamesTheReason_data();
+    void failedWriteMidExportNamesTheReason();
+    void signalRemovesTheTemporaryFile_data();
+    void signalRemovesTheTemporaryFile();
+    void renameIsFollowedByFolderSync();
 };
 
 void TestExport::formats_data()
@@ -266,7 +288,7 @@ void TestExport::formats_data()
     QTest::newRow("tsv: tab, line break, quote and a leading # are quoted")
         << tsv << Pairs {{"a\tb", "say \"hi\""}, {"#1", "line\nbreak"}, {"x#", "cr\rhere"}}
         << QByteArray("#separator:tab\n#html:false\n"
-                      "\"a\tb\"\t\"say \"\"hi\"\"\"\n\"#1\"\t\"line\nbreak\"\nx#\t\"cr\rhere\"\n");
+                      "\"a\tb\"\t\"say \"\"hi\"\"\"\n\"#1\"\t\"line\nbreak\"\nx#\t\"cr\nhere\"\n");
 
     QTest::newRow("csv: header, CRLF, Cyrillic")
         << csv << cyrillicAndStale << QByteArray("question,answer\r\nВопрос,Ответ\r\nQ,\r\n");
@@ -275,21 +297,51 @@ void TestExport::formats_data()
         << QByteArray("question,answer\r\n\"a,b\",\"\"\"q\"\"\"\r\n\"two\r\nlines\",tab\tis plain\r\n");
 
     QTest::newRow("gift: a short answer, an essay for no answer, a blank line between")
-        << gift << cyrillicAndStale << QByteArray("// 1\n[plain] Вопрос {=Ответ}\n\n// 2\n[plain] Q {}\n");
+        << gift << cyrillicAndStale
+        << QByteArray("::1. Вопрос:: [plain] Вопрос {=Ответ}\n\n::2. Q:: [plain] Q {}\n");
     QTest::newRow("gift: its special characters are escaped")
         << gift << Pairs {{"2+2=? {~a} #1: x\\y", "4 ~ four = IV"}}
-        << QByteArray("// 1\n[plain] 2+2\\=? \\{\\~a\\} \\#1\\: x\\\\y {=4 \\~ four \\= IV}\n");
+        << QByteArray("::1. 2+2\\=? \\{\\~a\\} \\#1\\: x\\\\y:: [plain] 2+2\\=? \\{\\~a\\} \\#1\\: x\\\\y "
+                      "{=4 \\~ four \\= IV}\n");
     QTest::newRow("gift: line breaks stay inside the question")
-        << gift << Pairs {{"one\n\ntwo", "a\r\nb"}} << QByteArray("// 1\n[plain] one\\n\\ntwo {=a\\nb}\n");
+        << gift << Pairs {{"one\n\ntwo", "a\r\nb"}}
+        << QByteArray("::1. one two:: [plain] one\\n\\ntwo {=a\\nb}\n");
     QTest::newRow("gift: an answer with -> is no matching question")
-        << gift << Pairs {{"Arrow?", "a -> b"}} << QByteArray("// 1\n[plain] Arrow? {a -> b}\n");
+        << gift << Pairs {{"Arrow?", "a -> b"}} << QByteArray("::1. Arrow?:: [plain] Arrow? {a -> b}\n");
     QTest::newRow("gift: a leading %...% is no weight")
         << gift << Pairs {{"Discount?", "%50% off"}}
-        << QByteArray("// 1\n[plain] Discount? {=%100%%50% off}\n");
+        << QByteArray("::1. Discount?:: [plain] Discount? {=%100%%50% off}\n");
     QTest::newRow("gift: a leading [format] stays text")
         << gift << Pairs {{"[html]<b>", "[plain] x"}}
-        << QByteArray("// 1\n[plain] [html]<b> {=[plain][plain] x}\n");
+        << QByteArray("::1. [html]<b>:: [plain] [html]<b> {=[plain][plain] x}\n");
 
+    QTest::newRow("tsv: CR LF and a lone CR become LF")
+        << tsv << Pairs {{"one\r\ntwo", "three\rfour"}}
+        << QByteArray("#separator:tab\n#html:false\n\"one\ntwo\"\t\"three\nfour\"\n");
+    QTest::newRow("tsv: control characters become U+FFFD, tab stays")
+        << tsv << Pairs {{QByteArray("a\0b", 3), "\x01\x1f\x7f"}}
+        << QByteArray("#separator:tab\n#html:false\na\xef\xbf\xbd"
+                      "b\t\xef\xbf\xbd\xef\xbf\xbd\x7f\n");
+    QTest::newRow("csv: control characters stay") << csv << Pairs {{QByteArray("a\0b", 3), "\x01"}}
+                                                  << QByteArray("question,answer\r\na\0b,\x01\r\n", 24);
+    QTest::newRow("text: control characters stay")
+        << text << Pairs {{"\x01", "\x1b"}} << QByteArray("1. Вопрос: \x01\n   Правильный ответ: \x1b\n");
+    QTest::newRow("gift: control characters become U+FFFD, in the name a space")
+        << gift << Pairs {{QByteArray("a\0b", 3), "c\x02"}}
+        << QByteArray("::1. a b:: [plain] a\xef\xbf\xbd"
+                      "b {=c\xef\xbf\xbd}\n");
+    QTest::newRow("gift: an asterisk in an answer is a literal one")
+        << gift << Pairs {{"2*3?", "2*3=6"}} << QByteArray("::1. 2*3?:: [plain] 2*3? {=2\\*3\\=6}\n");
+    QTest::newRow("gift: a blank answer is no answer")
+        << gift << Pairs {{"Essay?", " \t\xa0"}} << QByteArray("::1. Essay?:: [plain] Essay? {}\n");
+    QTest::newRow("gift: a long question's name is cut at 40 characters")
+        << gift << Pairs {{"  The first forty characters of this text  and then more", "a"}}
+        << QByteArray(
+               "::1. The first forty characters of this text…:: [plain]   The first forty characters of "
+               "this text  and then more {=a}\n");
+    QTest::newRow("gift: an answer that begins with > and a number gets a weight")
+        << gift << Pairs {{"Order?", ">2 -> 1"}}
+        << QByteArray("::1. Order?:: [plain] Order? {%100%>2 -> 1}\n");
     QTest::newRow("jsonl: Cyrillic, the stale tail does not show")
         << jsonl << cyrillicAndStale
         << QByteArray(
@@ -426,9 +478,20 @@ void TestExport::commandLine_data()
         << QByteArray("testmaker-export: test: entries 1, 3-4 have no question and were left out: "
                       "tsv cannot carry them\n");
     QTest::newRow("gift leaves them out too")
-        << "empties" << QStringList {"-f", "gift"} << 0 << QByteArray("// 2\n[plain] Q {=A}\n")
+        << "empties" << QStringList {"-f", "gift"} << 0 << QByteArray("::2. Q:: [plain] Q {=A}\n")
         << QByteArray("testmaker-export: test: entries 1, 3-4 have no question and were left out: "
                       "gift cannot carry them\n");
+    QTest::newRow("the version") << "" << QStringList {"--version"} << 0
+                                 << QByteArray("testmaker-export " TESTMAKER_VERSION "\n") << QByteArray();
+    QTest::newRow("--help-all is no option of this program")
+        << "records" << QStringList {"--help-all"} << 2 << QByteArray()
+        << QByteArray("testmaker-export: Unknown option 'help-all'.\n");
+    QTest::newRow("two test files") << "records" << QStringList {"test", "test"} << 2 << QByteArray()
+                                    << QByteArray("testmaker-export: one test file at most\n");
+    QTest::newRow("one entry left out is named alone")
+        << "one empty" << QStringList {"-f", "tsv"} << 0 << QByteArray("#separator:tab\n#html:false\nQ\tA\n")
+        << QByteArray(
+               "testmaker-export: test: entry 2 has no question and was left out: tsv cannot carry it\n");
     QTest::newRow("csv keeps every entry")
         << "empties" << QStringList {"-f", "csv"} << 0
         << QByteArray("question,answer\r\n,\r\nQ,A\r\n,a\r\n,\r\n") << QByteArray();
@@ -456,10 +519,12 @@ void TestExport::commandLine()
             test.write(twoRecords + "partial");
         else if (setup == QLatin1String("empties"))
             test.write(records({{"", ""}, {"Q", "A"}, {"", "a"}, {"", ""}}));
+        else if (setup == QLatin1String("one empty"))
+            test.write(records({{"Q", "A"}, {"", ""}}));
         test.close();
     }
 
-    const Run run = runExporter(dir.path(), arguments);
+    const Run run = runCommand(dir.path(), arguments);
     QCOMPARE(run.err, err);
     QCOMPARE(run.out, out);
     QCOMPARE(run.status, status);
@@ -579,14 +644,15 @@ void TestExport::entriesWithoutQuestion_data()
     QTest::addColumn<qsizetype>("lines");
     QTest::addColumn<QList<qint64>>("leftOut");
 
-    // Entries 1, 3, 4 and 6 have no question; 5 has no answer either.
+    // Entries 1, 3, 4 and 6 have no question, 7 one of only white space;
+    // 5 has no answer.
     QTest::newRow("tsv leaves them out")
-        << QByteArray("tsv") << qsizetype(4) << QList<qint64> {1, 1, 3, 4, 6, 6};
+        << QByteArray("tsv") << qsizetype(4) << QList<qint64> {1, 1, 3, 4, 6, 7};
     QTest::newRow("gift leaves them out")
-        << QByteArray("gift") << qsizetype(5) << QList<qint64> {1, 1, 3, 4, 6, 6};
-    QTest::newRow("text keeps them") << QByteArray("text") << qsizetype(17) << QList<qint64> {};
-    QTest::newRow("csv keeps them") << QByteArray("csv") << qsizetype(7) << QList<qint64> {};
-    QTest::newRow("jsonl keeps them") << QByteArray("jsonl") << qsizetype(6) << QList<qint64> {};
+        << QByteArray("gift") << qsizetype(3) << QList<qint64> {1, 1, 3, 4, 6, 7};
+    QTest::newRow("text keeps them") << QByteArray("text") << qsizetype(20) << QList<qint64> {};
+    QTest::newRow("csv keeps them") << QByteArray("csv") << qsizetype(8) << QList<qint64> {};
+    QTest::newRow("jsonl keeps them") << QByteArray("jsonl") << qsizetype(7) << QList<qint64> {};
 }
 
 void TestExport::entriesWithoutQuestion()
@@ -597,9 +663,10 @@ void TestExport::entriesWithoutQuestion()
 
     ExportResult result;
     const QByteArray out = exported(
-        records({{"", ""}, {"Q", "A"}, {"", "a"}, {"", ""}, {"R", ""}, {"", "b"}}), format, &result);
+        records({{"", ""}, {"Q", "A"}, {"", "a"}, {"", ""}, {"R", ""}, {"", "b"}, {" \t\xa0", "c"}}), format,
+        &result);
     QCOMPARE(out.count('\n'), lines);
-    QCOMPARE(result.entries, 6);
+    QCOMPARE(result.entries, 7);
     QList<qint64> runs;
     for (const auto &[first, last] : result.leftOut)
         runs << first << last;
@@ -612,12 +679,12 @@ void TestExport::giftReadsBackAsWritten_data()
     QTest::addColumn<QList<GiftQuestion>>("expected");
 
     const auto shortAnswer = [](const char *text, const char *answer) {
-        return GiftQuestion {decoded(text), QStringLiteral("shortanswer"), decoded(answer), QString()};
+        return GiftQuestion {decoded(text), QStringLiteral("shortanswer"), decoded(answer), {}, {}};
     };
     QTest::newRow("Cyrillic, and no answer is an essay")
         << Pairs {{Vopros, Otvet}, {"Open?", ""}}
         << QList<GiftQuestion> {shortAnswer(Vopros, Otvet),
-                                {QStringLiteral("Open?"), QStringLiteral("essay"), {}, {}}};
+                                {QStringLiteral("Open?"), QStringLiteral("essay"), {}, {}, {}}};
     QTest::newRow("every special character")
         << Pairs {{"a~b=c#d{e}f:g\\h", "~=#{}:\\"}}
         << QList<GiftQuestion> {shortAnswer("a~b=c#d{e}f:g\\h", "~=#{}:\\")};
@@ -626,10 +693,12 @@ void TestExport::giftReadsBackAsWritten_data()
     QTest::newRow("an arrow is no matching question")
         << Pairs {{"Map?", "a->b"}, {"Both?", "x = y -> z"}}
         << QList<GiftQuestion> {shortAnswer("Map?", "a->b"), shortAnswer("Both?", "x = y -> z")};
-    QTest::newRow("a leading percent is no weight")
-        << Pairs {{"Sale?", "%50% off"}}
-        << QList<GiftQuestion> {{QStringLiteral("Sale?"), QStringLiteral("shortanswer"),
-                                 QStringLiteral("%50% off"), QStringLiteral("100")}};
+    QTest::newRow("a leading percent is no weight") << Pairs {{"Sale?", "%50% off"}}
+                                                    << QList<GiftQuestion> {{QStringLiteral("Sale?"),
+                                                                             QStringLiteral("shortanswer"),
+                                                                             QStringLiteral("%50% off"),
+                                                                             QStringLiteral("100"),
+                                                                             {}}};
     QTest::newRow("a leading format name stays text")
         << Pairs {{"[html]<b>", "[markdown] *x*"}}
         << QList<GiftQuestion> {shortAnswer("[html]<b>", "[markdown] *x*")};
@@ -639,11 +708,53 @@ void TestExport::giftReadsBackAsWritten_data()
                                 shortAnswer("Also?", "FALSE")};
     QTest::newRow("empty pairs and empty questions are left out")
         << Pairs {{"", ""}, {"Open?", ""}, {"", "lost"}, {"Q", "A"}}
-        << QList<GiftQuestion> {{QStringLiteral("Open?"), QStringLiteral("essay"), {}, {}},
+        << QList<GiftQuestion> {{QStringLiteral("Open?"), QStringLiteral("essay"), {}, {}, {}},
                                 shortAnswer("Q", "A")};
     QTest::newRow("questions that look like comments or categories")
         << Pairs {{"// not a comment", "a"}, {"$CATEGORY: x", "b"}}
         << QList<GiftQuestion> {shortAnswer("// not a comment", "a"), shortAnswer("$CATEGORY: x", "b")};
+    QTest::newRow("an asterisk is no wildcard")
+        << Pairs {{"Product?", "2*3=6"}, {"Star?", "*"}, {"Backslash, star?", "a\\*b"}}
+        << QList<GiftQuestion> {shortAnswer("Product?", "2*3=6"), shortAnswer("Star?", "*"),
+                                shortAnswer("Backslash, star?", "a\\*b")};
+    const auto fullWeight = [](const char *text, const char *answer) {
+        return GiftQuestion {
+            decoded(text), QStringLiteral("shortanswer"), decoded(answer), QStringLiteral("100"), {}};
+    };
+    QTest::newRow("answers that the ordering question type would take")
+        << Pairs {{"Order?", ">2 -> 1"}, {"Spaced?", " > 3 -> x"}, {"No arrow?", ">2"}}
+        << QList<GiftQuestion> {fullWeight("Order?", ">2 -> 1"), fullWeight("Spaced?", "> 3 -> x"),
+                                shortAnswer("No arrow?", ">2")};
+    QTest::newRow("a blank question is none, a blank answer none either")
+        << Pairs {{" \t\xa0", "lost"}, {"Blank answer?", "  "}}
+        << QList<GiftQuestion> {{QStringLiteral("Blank answer?"), QStringLiteral("essay"), {}, {}, {}}};
+}
+
+void TestExport::giftNamesTellQuestionsApart_data()
+{
+    QTest::addColumn<Pairs>("pairs");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("questions that begin alike, cut at 40 characters")
+        << Pairs {{"Which of these rivers flows through the city of Paris?", "Seine"},
+                  {"Which of these rivers flows through the city of Rome?", "Tiber"}}
+        << QStringList {"1. Which of these rivers flows through the…",
+                        "2. Which of these rivers flows through the…"};
+    QTest::newRow("special characters of GIFT, and lines run together")
+        << Pairs {{"Time: 10:30 {today}\n= ~#\\?", "now"}} << QStringList {"1. Time: 10:30 {today} = ~#\\?"};
+    QTest::newRow("numbered as the records, past those left out")
+        << Pairs {{"", "x"}, {"Second", "y"}} << QStringList {"2. Second"};
+}
+
+void TestExport::giftNamesTellQuestionsApart()
+{
+    QFETCH(Pairs, pairs);
+    QFETCH(QStringList, names);
+
+    QStringList read;
+    for (const GiftQuestion &question : readGift(exported(records(pairs), "gift")))
+        read << question.name;
+    QCOMPARE(read, names);
 }
 
 void TestExport::giftReadsBackAsWritten()
@@ -815,6 +926,287 @@ void TestExport::namesAreBytesAsGiven()
     QCOMPARE(missing.readAllStandardError(),
              QByteArray("testmaker-export: gone\xff%1: No such file or directory\n"));
     QCOMPARE(missing.exitCode(), 1);
+}
+
+void TestExport::argumentsAreSeenAsGiven_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("written");
+
+    // QCoreApplication takes such arguments out of argv for its QML debugger.
+    QTest::newRow("an output named like a Qt option")
+        << QStringList {"-f", "csv", "-o", "-qmljsdebugger=out.txt", "mytest"} << "-qmljsdebugger=out.txt";
+    QTest::newRow("an input named like a Qt option after --")
+        << QStringList {"-f", "csv", "-o", "out.csv", "--", "-qmljsdebugger=mytest"} << "out.csv";
+}
+
+void TestExport::argumentsAreSeenAsGiven()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, written);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray defaultTest = records({{"default", "d"}});
+    const QByteArray named = records({{"named", "n"}});
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("test")), defaultTest));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("mytest")), named));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("-qmljsdebugger=mytest")), named));
+
+    const Run run = runExporter(dir.path(), arguments);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.status, 0);
+    QFile output(dir.filePath(written));
+    QVERIFY(output.open(QIODevice::ReadOnly));
+    QCOMPARE(output.readAll(), QByteArray("question,answer\r\nnamed,n\r\n"));
+    QFile test(dir.filePath(QStringLiteral("test")));
+    QVERIFY(test.open(QIODevice::ReadOnly));
+    QCOMPARE(test.readAll(), defaultTest);
+    QFile mytest(dir.filePath(QStringLiteral("mytest")));
+    QVERIFY(mytest.open(QIODevice::ReadOnly));
+    QCOMPARE(mytest.readAll(), named);
+}
+
+void TestExport::helpOffersOnlyTheProgramsOptions()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const Run run = runCommand(dir.path(), {QStringLiteral("--help")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QByteArray());
+    for (const char *option :
+         {"--help", "--version", "--format <format>", "--output <file>", "\"test\" if none"})
+        QVERIFY2(run.out.contains(option), option);
+    QVERIFY2(!run.out.contains("help-all"), run.out.constData());
+}
+
+void TestExport::replacedFileKeepsOwnerAndMode_data()
+{
+    QTest::addColumn<uint>("owner");
+    QTest::addColumn<uint>("mode");
+    QTest::addColumn<uint>("expectedMode");
+
+    QTest::newRow("another user's 0640 file keeps its owner, group and mode") << 65534u << 0640u << 0640u;
+    QTest::newRow("a set-user-id and set-group-id file loses both bits") << 0u << 06755u << 0755u;
+}
+
+void TestExport::replacedFileKeepsOwnerAndMode()
+{
+    QFETCH(uint, owner);
+    QFETCH(uint, mode);
+    QFETCH(uint, expectedMode);
+    if (::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("test")), records({{"q", "a"}})));
+    const QByteArray out = QFile::encodeName(dir.filePath(QStringLiteral("out.csv")));
+    QVERIFY(writeFile(QFile::decodeName(out), "previous\n"));
+    QCOMPARE(::chown(out.constData(), owner, owner), 0);
+    QCOMPARE(::chmod(out.constData(), mode), 0);
+
+    const Run run = runExporter(
+        dir.path(),
+        {QStringLiteral("-f"), QStringLiteral("csv"), QStringLiteral("-o"), QStringLiteral("out.csv")});
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.status, 0);
+    struct stat status
+    {
+    };
+    QCOMPARE(::stat(out.constData(), &status), 0);
+    QCOMPARE(uint(status.st_uid), owner);
+    QCOMPARE(uint(status.st_gid), owner);
+    QCOMPARE(uint(status.st_mode & 07777), expectedMode);
+    QFile written(QFile::decodeName(out));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("question,answer\r\nq,a\r\n"));
+}
+
+void TestExport::exportLargerThanOneBuffer()
+{
+    // Several times the output buffer, each entry near the most an entry
+    // can take in csv.
+    ExportResult result;
+    const QByteArray out = exported(longRecords(5000), "csv", &result);
+    QCOMPARE(result.entries, 5000);
+    QVERIFY(result.writeError.isEmpty());
+    QCOMPARE(out.size(), longRecordsCsv(5000).size());
+    QCOMPARE(out, longRecordsCsv(5000));
+}
+
+void TestExport::failedWriteMidExportNamesTheReason_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QByteArray>("err");
+
+    // Each lets the first buffer through and fails the write of a later one
+    // after part of it went in.
+    QTest::newRow("a file size limit")
+        << "limit"
+        << "out.csv" << QByteArray("testmaker-export: out.csv: File too large\n");
+    QTest::newRow("a file system that fills up")
+        << "full"
+        << "small/out.csv" << QByteArray("testmaker-export: small/out.csv: No space left on device\n");
+    QTest::newRow("a pipe whose reader stops, SIGPIPE ignored")
+        << "pipe"
+        << "" << QByteArray("testmaker-export: standard output: Broken pipe\n");
+}
+
+void TestExport::failedWriteMidExportNamesTheReason()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, output);
+    QFETCH(QByteArray, err);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("test")), longRecords(5000)));
+    std::unique_ptr<SmallTmpfs> small;
+    if (fault == QLatin1String("full")) {
+        if (::geteuid() != 0)
+            QSKIP("mounting a tmpfs needs root");
+        small = std::make_unique<SmallTmpfs>(dir.filePath(QStringLiteral("small")), "size=400k");
+        QVERIFY(small->mounted());
+    }
+    if (!output.isEmpty())
+        QVERIFY(writeFile(dir.filePath(output), "previous\n"));
+
+    int pipeEnds[2] = {-1, -1};
+    QCOMPARE(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    const auto closePipe = qScopeGuard([&] {
+        for (const int end : pipeEnds)
+            if (end >= 0)
+                ::close(end);
+    });
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    const int writeEnd = pipeEnds[1];
+    process.setChildProcessModifier([fault, writeEnd] {
+        if (fault == QLatin1String("limit")) {
+            const rlimit limit {400 * 1024, 400 * 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        } else if (fault == QLatin1String("pipe")) {
+            ::signal(SIGPIPE, SIG_IGN);
+            ::dup2(writeEnd, STDOUT_FILENO);
+        }
+    });
+    QStringList arguments {QStringLiteral("-f"), QStringLiteral("csv")};
+    if (!output.isEmpty())
+        arguments << QStringLiteral("-o") << output;
+    process.start(QStringLiteral(EXPORTER), arguments);
+    QVERIFY(process.waitForStarted());
+    ::close(std::exchange(pipeEnds[1], -1));
+    if (fault == QLatin1String("pipe")) {
+        // More than one buffer read, then the reader goes.
+        char buffer[64 * 1024];
+        qint64 read = 0;
+        while (read < 300 * 1024) {
+            const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
+            QVERIFY(n > 0);
+            read += n;
+        }
+        ::close(std::exchange(pipeEnds[0], -1));
+    }
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.readAllStandardError(), err);
+    QCOMPARE(process.exitCode(), 1);
+    if (!output.isEmpty()) {
+        QFile previous(dir.filePath(output));
+        QVERIFY(previous.open(QIODevice::ReadOnly));
+        QCOMPARE(previous.readAll(), QByteArray("previous\n"));
+        QStringList left = entriesOf(QFileInfo(previous).absolutePath());
+        left.removeOne(QStringLiteral("test"));
+        QCOMPARE(left, QStringList {QFileInfo(output).fileName()});
+    }
+}
+
+void TestExport::signalRemovesTheTemporaryFile_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT, Ctrl-C") << int(SIGINT);
+    QTest::newRow("SIGTERM, as at logout") << int(SIGTERM);
+    QTest::newRow("SIGHUP, the terminal gone") << int(SIGHUP);
+}
+
+void TestExport::signalRemovesTheTemporaryFile()
+{
+    QFETCH(int, signal);
+    if (QStringLiteral(FAULTFS).isEmpty())
+        QSKIP("faultfs was not built: libfuse3-dev is missing");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString mountPoint = dir.filePath(QStringLiteral("mnt"));
+    FaultFs faultFs(mountPoint);
+    QVERIFY2(faultFs.mounted(), "faultfs did not mount");
+    QVERIFY(writeFile(mountPoint + QStringLiteral("/out.csv"), "previous\n"));
+
+    // The export waits for more of its input once its output is open: the
+    // signal comes while the temporary file is seen on disk.
+    QProcess process;
+    process.start(QStringLiteral(EXPORTER),
+                  {QStringLiteral("-f"), QStringLiteral("csv"), QStringLiteral("-o"),
+                   mountPoint + QStringLiteral("/out.csv"), QStringLiteral("-")});
+    QVERIFY(process.waitForStarted());
+    process.write(records({{"q", "a"}}));
+    QVERIFY(process.waitForBytesWritten());
+    QStringList entries;
+    for (int i = 0; i < 500 && (entries = entriesOf(mountPoint)).size() < 2; ++i)
+        QTest::qWait(10);
+    QCOMPARE(entries.size(), 2);
+    QVERIFY2(entries.at(1).startsWith(QLatin1String("out.csv.")), qPrintable(entries.join(u' ')));
+
+    QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(process.exitCode(), signal);
+    QCOMPARE(entriesOf(mountPoint), QStringList {"out.csv"});
+    QFile previous(mountPoint + QStringLiteral("/out.csv"));
+    QVERIFY(previous.open(QIODevice::ReadOnly));
+    QCOMPARE(previous.readAll(), QByteArray("previous\n"));
+}
+
+void TestExport::renameIsFollowedByFolderSync()
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        QSKIP("strace is not installed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("test")), records({{"q", "a"}})));
+
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    // LeakSanitizer cannot run under a tracer; the rest of a sanitized build can.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    process.setProcessEnvironment(environment);
+    process.start(strace,
+                  {QStringLiteral("-qq"), QStringLiteral("-o"),
+                   dir.filePath(QStringLiteral("../trace-") + QFileInfo(dir.path()).fileName()),
+                   QStringLiteral("-e"), QStringLiteral("trace=openat,rename,renameat,renameat2,fsync"),
+                   QStringLiteral(EXPORTER), QStringLiteral("-o"), QStringLiteral("out.txt")});
+    QVERIFY(process.waitForFinished(30000));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+    QFile traceFile(dir.filePath(QStringLiteral("../trace-") + QFileInfo(dir.path()).fileName()));
+    QVERIFY(traceFile.open(QIODevice::ReadOnly));
+    const QString trace = QString::fromLocal8Bit(traceFile.readAll());
+    traceFile.remove();
+
+    const QRegularExpressionMatch renamed
+        = QRegularExpression(QStringLiteral("rename(at2?)?\\(.*\"out\\.txt\"\\)\\s+= 0")).match(trace);
+    QVERIFY2(renamed.hasMatch(), qPrintable(trace));
+    const QRegularExpressionMatch opened
+        = QRegularExpression(
+              QStringLiteral("openat\\(AT_FDCWD, \"\\.\", [^)]*O_DIRECTORY[^)]*\\)\\s+= (\\d+)"))
+              .match(trace, renamed.capturedEnd());
+    QVERIFY2(opened.hasMatch(), qPrintable(trace));
+    const QRegularExpression synced(QStringLiteral("\\nfsync\\(%1\\)\\s+= 0").arg(opened.captured(1)));
+    QVERIFY2(synced.match(trace, opened.capturedEnd()).hasMatch(), qPrintable(trace));
 }
 
 QTEST_GUILESS_MAIN(TestExport)

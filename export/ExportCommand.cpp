@@ -1,0 +1,309 @@
+#include "ExportCommand.h"
+
+#include "OutputTarget.h"
+#include "TestExport.h"
+#include "TestFile.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <initializer_list>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char16_t EscapedByte = 0xDC00;
+
+// The length of the valid UTF-8 sequence at bytes, or 0.
+int validSequence(const unsigned char *bytes, std::size_t left, char32_t &character)
+{
+    const unsigned char b = bytes[0];
+    int length = 0;
+    char32_t c = 0, least = 0;
+    if (b >= 0xC2 && b <= 0xDF)
+        length = 2, c = b & 0x1F, least = 0x80;
+    else if (b >= 0xE0 && b <= 0xEF)
+        length = 3, c = b & 0x0F, least = 0x800;
+    else if (b >= 0xF0 && b <= 0xF4)
+        length = 4, c = b & 0x07, least = 0x10000;
+    if (length == 0 || std::size_t(length) > left)
+        return 0;
+    for (int i = 1; i < length; ++i) {
+        if ((bytes[i] & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (bytes[i] & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    character = c;
+    return length;
+}
+
+QString argumentFromBytes(const char *argument)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(argument);
+    const std::size_t size = std::strlen(argument);
+    QString text;
+    text.reserve(qsizetype(size));
+    for (std::size_t i = 0; i < size;) {
+        char32_t c = 0;
+        if (bytes[i] < 0x80) {
+            text += QChar(char16_t(bytes[i++]));
+        } else if (const int length = validSequence(bytes + i, size - i, c)) {
+            text += QString::fromUcs4(&c, 1);
+            i += std::size_t(length);
+        } else {
+            text += QChar(char16_t(EscapedByte + bytes[i++]));
+        }
+    }
+    return text;
+}
+
+// A translated text with %1 to %9 replaced by bytes in one pass, so that
+// names are printed as given, byte for byte, and never taken for
+// placeholders themselves.
+QByteArray filled(const QString &text, std::initializer_list<QByteArray> arguments)
+{
+    const QByteArray bytes = text.toUtf8();
+    QByteArray line;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char next = i + 1 < bytes.size() ? bytes.at(i + 1) : '\0';
+        const auto index = std::size_t(next - '1');
+        if (bytes.at(i) == '%' && next >= '1' && next <= '9' && index < arguments.size()) {
+            line += *(arguments.begin() + index);
+            ++i;
+        } else {
+            line += bytes.at(i);
+        }
+    }
+    return line;
+}
+
+QByteArray systemReason(int error)
+{
+    return QByteArray(std::strerror(error));
+}
+
+QByteArray numberList(const std::vector<std::pair<qint64, qint64>> &runs)
+{
+    QByteArray list;
+    for (const auto &[first, last] : runs) {
+        if (!list.isEmpty())
+            list += ", ";
+        list += QByteArray::number(first);
+        if (last > first)
+            list += '-' + QByteArray::number(last);
+    }
+    return list;
+}
+
+bool isSameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+ExportCommand::Outcome failure(int status, const QByteArray &message)
+{
+    return {status, {}, {message}};
+}
+
+} // namespace
+
+QStringList ExportCommand::argumentsFromBytes(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << argumentFromBytes(argv[i]);
+    return arguments;
+}
+
+QByteArray ExportCommand::bytesFromArgument(const QString &argument)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < argument.size(); ++i) {
+        const char16_t c = argument.at(i).unicode();
+        if (c >= EscapedByte + 0x80 && c <= EscapedByte + 0xFF)
+            bytes += char(c - EscapedByte);
+        else if (QChar::isHighSurrogate(c) && i + 1 < argument.size())
+            bytes += argument.mid(i++, 2).toUtf8();
+        else
+            bytes += QString(QChar(c)).toUtf8();
+    }
+    return bytes;
+}
+
+std::variant<ExportCommand::Options, ExportCommand::Outcome>
+ExportCommand::parse(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        tr("Writes the question-and-answer pairs of a testmaker test file as text.\n"
+           "\n"
+           "Formats:\n"
+           "  text   a numbered list to read\n"
+           "  tsv    Anki's text import: tab-separated, question then answer, with\n"
+           "         Anki's header lines\n"
+           "  csv    RFC 4180, a header line question,answer and CRLF line ends\n"
+           "  gift   Moodle's GIFT: one short-answer question per entry, named with\n"
+           "         its number and the start of its text, an essay question for an\n"
+           "         entry without an answer\n"
+           "  jsonl  one JSON object {\"question\": ..., \"answer\": ...} per line\n"
+           "\n"
+           "Entries without a question, or with one of only white space, are left out\n"
+           "of tsv and gift, which cannot carry them, and a line on standard error\n"
+           "names them; text, csv and jsonl keep every entry.\n"
+           "\n"
+           "Texts are read as Windows-1251 and written as UTF-8. The byte 0x98, which\n"
+           "Windows-1251 leaves undefined, is written as U+FFFD REPLACEMENT CHARACTER;\n"
+           "so are, in tsv and gift, the control characters other than tab and the\n"
+           "line breaks.\n"
+           "\n"
+           "A regular output file is written beside its place and renamed into it when\n"
+           "complete, with the owner, group and permissions of the file it replaces\n"
+           "where they may be given; a FIFO or a device is written into as it is. An\n"
+           "output that is the input file itself is refused.\n"
+           "\n"
+           "Exit status: 0 when every record was exported (entries that the format\n"
+           "cannot carry aside); 1 when the input cannot be read or the output written\n"
+           "(no output file is then left behind), or when the input ends in part of a\n"
+           "record (the whole records are exported); 2 for a command line that is not\n"
+           "understood, or an output that is the input."));
+    // Qt's --help-all would list options of Qt's own that this program
+    // does not take: the help option is ours, without it.
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        tr("Displays help on commandline options."));
+    parser.addOption(helpOption);
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    const QCommandLineOption formatOption({QStringLiteral("f"), QStringLiteral("format")},
+                                          tr("Output format: text (the default), tsv, csv, gift or jsonl."),
+                                          QStringLiteral("format"), QStringLiteral("text"));
+    const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")},
+                                          tr("Write to <file> instead of standard output."),
+                                          QStringLiteral("file"));
+    parser.addOption(formatOption);
+    parser.addOption(outputOption);
+    parser.addPositionalArgument(
+        QStringLiteral("file"),
+        tr("The test file to read: \"%1\" if none is given, \"-\" for standard input.")
+            .arg(QLatin1String(TestFileName)),
+        QStringLiteral("[file]"));
+
+    if (!parser.parse(arguments))
+        return failure(2, parser.errorText().toUtf8());
+    if (parser.isSet(helpOption))
+        return Outcome {0, parser.helpText().toUtf8(), {}};
+    if (parser.isSet(versionOption))
+        return Outcome {0, "testmaker-export " TESTMAKER_VERSION "\n", {}};
+
+    Options options;
+    options.format = exportFormatNamed(parser.value(formatOption));
+    if (!options.format)
+        return failure(2,
+                       filled(tr("unknown format \"%1\"; use one of %2"),
+                              {bytesFromArgument(parser.value(formatOption)),
+                               exportFormatNames().join(QStringLiteral(", ")).toUtf8()}));
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        return failure(2, tr("one test file at most").toUtf8());
+    options.input = files.isEmpty() ? QByteArray(TestFileName) : bytesFromArgument(files.first());
+    if (parser.isSet(outputOption))
+        options.output = bytesFromArgument(parser.value(outputOption));
+    return options;
+}
+
+ExportCommand::Outcome ExportCommand::run(const Options &options)
+{
+    const bool fromStdin = options.input == "-";
+    const QByteArray shownInput = fromStdin ? tr("standard input").toUtf8() : options.input;
+    const int inputFd = fromStdin ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                                  : ::open(options.input.constData(), O_RDONLY | O_CLOEXEC);
+    QFile input;
+    struct stat inputStatus
+    {
+    };
+    if (inputFd < 0 || ::fstat(inputFd, &inputStatus) != 0) {
+        const int error = errno;
+        if (inputFd >= 0)
+            ::close(inputFd);
+        return failure(1, filled(tr("%1: %2"), {shownInput, systemReason(error)}));
+    }
+    // Closed with the QFile, also on the way out of a failure below.
+    if (!input.open(inputFd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(inputFd);
+        return failure(1, filled(tr("%1: %2"), {shownInput, input.errorString().toUtf8()}));
+    }
+    if (S_ISDIR(inputStatus.st_mode))
+        return failure(1, filled(tr("%1: %2"), {shownInput, systemReason(EISDIR)}));
+
+    // The input must come out as it went in: an output that is the input
+    // file, by any name or through standard input, is refused before
+    // anything is written.
+    const bool toFile = !options.output.isEmpty();
+    const QByteArray shownOutput = toFile ? options.output : tr("standard output").toUtf8();
+    struct stat outputStatus
+    {
+    };
+    const bool outputExists = toFile ? ::stat(options.output.constData(), &outputStatus) == 0
+                                     : ::fstat(STDOUT_FILENO, &outputStatus) == 0;
+    if (S_ISREG(inputStatus.st_mode) && outputExists && isSameFile(inputStatus, outputStatus))
+        return failure(
+            2,
+            filled(tr("%1: is the input file %2; the export would overwrite it"), {shownOutput, shownInput}));
+
+    OutputTarget target;
+    if (toFile) {
+        if (const int error = target.open(options.output))
+            return failure(1, filled(tr("%1: %2"), {shownOutput, systemReason(error)}));
+    }
+    QFile output;
+    if (!output.open(toFile ? target.descriptor() : STDOUT_FILENO,
+                     QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+        return failure(1, filled(tr("%1: %2"), {shownOutput, output.errorString().toUtf8()}));
+
+    const ExportResult result = exportEntries(input, output, *options.format);
+    if (!result.readError.isEmpty())
+        return failure(1, filled(tr("%1: %2"), {shownInput, result.readError.toUtf8()}));
+    if (!result.writeError.isEmpty())
+        return failure(1, filled(tr("%1: %2"), {shownOutput, result.writeError.toUtf8()}));
+    if (toFile) {
+        if (const int error = target.commit())
+            return failure(1, filled(tr("%1: %2"), {shownOutput, systemReason(error)}));
+    }
+
+    Outcome outcome;
+    if (!result.leftOut.empty()) {
+        qint64 count = 0;
+        for (const auto &[first, last] : result.leftOut)
+            count += last - first + 1;
+        const QByteArray format(options.format->name);
+        outcome.messages << filled(
+            count == 1 ? tr("%1: entry %2 has no question and was left out: %3 cannot carry it")
+                       : tr("%1: entries %2 have no question and were left out: %3 cannot carry them"),
+            {shownInput, numberList(result.leftOut), format});
+    }
+    if (result.bytesLeftOut > 0) {
+        outcome.status = 1;
+        outcome.messages << filled(tr("%1: the last %2 bytes are not a whole record and were left out"),
+                                   {shownInput, QByteArray::number(result.bytesLeftOut)});
+    }
+    return outcome;
+}
+
+int ExportCommand::execute(const QStringList &arguments)
+{
+    const auto parsed = parse(arguments);
+    const Outcome outcome = std::holds_alternative<Options>(parsed) ? run(std::get<Options>(parsed))
+                                                                    : std::get<Outcome>(parsed);
+    std::fwrite(outcome.standardOutput.constData(), 1, std::size_t(outcome.standardOutput.size()), stdout);
+    std::fflush(stdout);
+    for (const QByteArray &message : outcome.messages) {
+        const QByteArray line = "testmaker-export: " + message + '\n';
+        std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+    }
+    return outcome.status;
+}
