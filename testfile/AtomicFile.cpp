@@ -205,8 +205,9 @@ int TAtomicFile::commit()
         bool linked = false;
         for (int attempt = 0; attempt < 16 && !linked; ++attempt) {
             name = freshTemporaryName(m_target);
-            // AT_EMPTY_PATH needs CAP_DAC_READ_SEARCH; /proc works for anyone
-            // who has it mounted.
+            // AT_EMPTY_PATH needs CAP_DAC_READ_SEARCH, or since Linux 6.10
+            // the credentials the file was opened with; /proc works for
+            // anyone who has it mounted.
             if (::linkat(m_fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
                 linked = true;
                 break;

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QTest>
 
+#include <memory>
+
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,3 +106,41 @@ private:
     QString m_mountPoint;
     bool m_mounted = false;
 };
+
+// A file system of the kind that a row names ("tmpfs" or "fuse") mounted on
+// a folder, which is the working folder while it lives.
+class MountedFolder
+{
+public:
+    MountedFolder(const QString &folder, const QString &kind, const char *size = "16m")
+    {
+        if (kind == QLatin1String("fuse"))
+            m_fuse = std::make_unique<FaultFs>(folder);
+        else
+            m_tmpfs = std::make_unique<Tmpfs>(folder, size);
+        m_valid = (m_fuse ? m_fuse->mounted() : m_tmpfs->mounted()) && QDir::setCurrent(folder);
+        m_previous = QFileInfo(folder).absolutePath();
+    }
+    ~MountedFolder() { QDir::setCurrent(m_previous); }
+    MountedFolder(const MountedFolder &) = delete;
+    MountedFolder &operator=(const MountedFolder &) = delete;
+
+    [[nodiscard]] bool isValid() const { return m_valid; }
+    // The FUSE file system, for its faults; null on tmpfs.
+    [[nodiscard]] const FaultFs *fuse() const { return m_fuse.get(); }
+
+private:
+    std::unique_ptr<FaultFs> m_fuse;
+    std::unique_ptr<Tmpfs> m_tmpfs;
+    QString m_previous;
+    bool m_valid = false;
+};
+
+// Mounts the file system of the kind named on "mnt" in the fixture's m_dir,
+// or fails the test with the reason.
+#define MOUNT_OR_FAIL(name, kind, ...)                                                                       \
+    QVERIFY2(::geteuid() == 0, "mounting a file system needs root");                                         \
+    QVERIFY2(QLatin1String(kind) != QLatin1String("fuse") || !QStringLiteral(FAULTFS).isEmpty(),             \
+             "faultfs was not built: libfuse3-dev is missing");                                              \
+    const MountedFolder name(m_dir->filePath(QStringLiteral("mnt")), kind, ##__VA_ARGS__);                   \
+    QVERIFY2(name.isValid(), "the file system did not mount")

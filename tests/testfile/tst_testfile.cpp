@@ -92,42 +92,6 @@ QByteArray patternBytes(qsizetype size)
     return bytes;
 }
 
-// A file system of the kind that a row names ("tmpfs" or "fuse") mounted on
-// a folder, which is the working folder while it lives.
-class MountedFolder
-{
-public:
-    MountedFolder(const QString &folder, const QString &kind, const char *size = "16m")
-    {
-        if (kind == QLatin1String("fuse"))
-            m_fuse = std::make_unique<FaultFs>(folder);
-        else
-            m_tmpfs = std::make_unique<Tmpfs>(folder, size);
-        m_valid = (m_fuse ? m_fuse->mounted() : m_tmpfs->mounted()) && QDir::setCurrent(folder);
-        m_previous = QFileInfo(folder).absolutePath();
-    }
-    ~MountedFolder() { QDir::setCurrent(m_previous); }
-    MountedFolder(const MountedFolder &) = delete;
-    MountedFolder &operator=(const MountedFolder &) = delete;
-
-    [[nodiscard]] bool isValid() const { return m_valid; }
-    // The FUSE file system, for its faults; null on tmpfs.
-    [[nodiscard]] const FaultFs *fuse() const { return m_fuse.get(); }
-
-private:
-    std::unique_ptr<FaultFs> m_fuse;
-    std::unique_ptr<Tmpfs> m_tmpfs;
-    QString m_previous;
-    bool m_valid = false;
-};
-
-#define MOUNT_OR_FAIL(name, kind, ...)                                                                       \
-    QVERIFY2(::geteuid() == 0, "mounting a file system needs root");                                         \
-    QVERIFY2(QLatin1String(kind) != QLatin1String("fuse") || !QStringLiteral(FAULTFS).isEmpty(),             \
-             "faultfs was not built: libfuse3-dev is missing");                                              \
-    const MountedFolder name(m_dir->filePath(QStringLiteral("mnt")), kind, ##__VA_ARGS__);                   \
-    QVERIFY2(name.isValid(), "the file system did not mount")
-
 // What the system was asked while store_trace made one entry in folder, as
 // strace writes it; empty, with the failure recorded, if it could not run.
 QString traceOfOneEntry(const QString &folder)
@@ -543,13 +507,15 @@ void TestFileOperations::copyIsSyncedNamedAndItsFolderSyncedBeforeEmptying()
         QStringLiteral("rename(at2?)?\\([^\\n]*\"test~\\.[0-9a-f]{16}\", [^\\n]*\"test~\"[^\\n]*\\) += 0"),
         sync.capturedEnd());
     QVERIFY2(named.hasMatch(), qPrintable(start));
-    const QRegularExpressionMatch folder = at(
-        QStringLiteral("openat\\(AT_FDCWD, \"\\.\", [^)]*O_DIRECTORY[^)]*\\) += (\\d+)"), named.capturedEnd());
+    const QRegularExpressionMatch folder
+        = at(QStringLiteral("openat\\(AT_FDCWD, \"\\.\", [^)]*O_DIRECTORY[^)]*\\) += (\\d+)"),
+             named.capturedEnd());
     QVERIFY2(folder.hasMatch(), qPrintable(start));
     const QRegularExpressionMatch folderSynced
         = at(QStringLiteral("\\nfsync\\(%1\\) += 0").arg(folder.captured(1)), folder.capturedEnd());
     QVERIFY2(folderSynced.hasMatch(), qPrintable(start));
-    QVERIFY2(at(QStringLiteral("ftruncate\\(\\d+, 0\\) += 0"), 0).capturedStart() > folderSynced.capturedEnd(),
+    QVERIFY2(at(QStringLiteral("ftruncate\\(\\d+, 0\\) += 0"), 0).capturedStart()
+                 > folderSynced.capturedEnd(),
              qPrintable(start));
 }
 
