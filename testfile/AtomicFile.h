@@ -13,10 +13,20 @@
 // left behind; the caller writes into descriptor(); commit() syncs it,
 // gives it the target's owner, group and mode where the process may, names
 // it (renamed over an old target) and syncs the folder. A symbolic link as
-// the target is followed: the file it names is replaced, the link stays.
+// the target is followed: the file it names is replaced, the link stays
+// (unless Links::Replace asks for the link itself to be replaced).
 class TAtomicFile
 {
 public:
+    enum class Links {
+        // Replace the file a link names, where the kernel would follow the
+        // link for open() (fs.protected_symlinks): EACCES for another
+        // user's link in a sticky folder that anyone may write.
+        Follow,
+        // Replace a link itself, leaving the file it names alone.
+        Replace,
+    };
+
     TAtomicFile() = default;
     // Discards what was not committed.
     ~TAtomicFile();
@@ -27,7 +37,8 @@ public:
     // owner, group and mode come from attributes when given, else from the
     // file being replaced, else those of a new file (0666 less the umask).
     // A set-user-id or set-group-id bit is never given.
-    [[nodiscard]] int open(const std::string &target, const struct stat *attributes = nullptr);
+    [[nodiscard]] int open(const std::string &target, const struct stat *attributes = nullptr,
+                           Links links = Links::Follow);
     [[nodiscard]] int descriptor() const { return m_fd; }
     // The path that is replaced (the target, or the file a link names).
     [[nodiscard]] const std::string &targetPath() const { return m_target; }

@@ -54,8 +54,11 @@ bool synced(int fd)
 // that failed, and then nothing of the copy is left.
 int keepCopy(int fd, const struct stat &original, const std::string &backup)
 {
+    // A link named test~ is replaced, not followed, as a backup replaces
+    // whatever had its name: else a link in a shared folder could aim the
+    // copy at any file the user may write.
     TAtomicFile copy;
-    if (const int error = copy.open(backup, &original))
+    if (const int error = copy.open(backup, &original, TAtomicFile::Links::Replace))
         return error;
     char buffer[64 * 1024];
     for (off_t at = 0;;) {

@@ -95,6 +95,8 @@ private slots:
     void givenAttributesAreUsed();
     void newTargetGetsModeLessUmask();
     void linkedTargetIsReplacedThroughTheLink();
+    void linkInASharedFolder_data();
+    void linkInASharedFolder();
     void failureLeavesTargetAndNothingBehind_data();
     void failureLeavesTargetAndNothingBehind();
     void uncommittedFileLeavesNothing_data();
@@ -207,6 +209,63 @@ void TestAtomicFile::linkedTargetIsReplacedThroughTheLink()
     QCOMPARE(folderEntries(), (QStringList {"link", "real"}));
     QCOMPARE(QDir(QStringLiteral("real")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList {"file"});
+}
+
+void TestAtomicFile::linkInASharedFolder_data()
+{
+    // In a sticky folder that anyone may write, as /tmp; the folder is the
+    // user 1234's, the caller is root. The kernel itself follows such a link
+    // on open() only if it is the caller's or the folder owner's
+    // (fs.protected_symlinks); the file made whole must not be tricked
+    // further than open() would be.
+    QTest::addColumn<uid_t>("linkOwner");
+    QTest::addColumn<bool>("replaceLinks");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QByteArray>("fileAfter");
+    QTest::addColumn<bool>("linkStays");
+
+    QTest::newRow("another user's link: refused, the file it names kept")
+        << uid_t(4321) << false << EACCES << QByteArray("the named file") << true;
+    QTest::newRow("the caller's own link: followed") << uid_t(0) << false << 0 << QByteArray("new") << true;
+    QTest::newRow("the folder owner's link: followed")
+        << uid_t(1234) << false << 0 << QByteArray("new") << true;
+    QTest::newRow("another user's link, links replaced: the link goes, the file it names stays")
+        << uid_t(4321) << true << 0 << QByteArray("the named file") << false;
+}
+
+void TestAtomicFile::linkInASharedFolder()
+{
+    QFETCH(uid_t, linkOwner);
+    QFETCH(bool, replaceLinks);
+    QFETCH(int, error);
+    QFETCH(QByteArray, fileAfter);
+    QFETCH(bool, linkStays);
+
+    MOUNT_OR_FAIL(mount, "tmpfs");
+    QVERIFY(writeFile("named", "the named file"));
+    QVERIFY(QDir().mkdir(QStringLiteral("shared")));
+    QCOMPARE(::chown("shared", 1234, 1234), 0);
+    QCOMPARE(::chmod("shared", 01777), 0);
+    const QByteArray named = QFile::encodeName(QDir::current().absoluteFilePath(QStringLiteral("named")));
+    QCOMPARE(::symlink(named.constData(), "shared/link"), 0);
+    QCOMPARE(::lchown("shared/link", linkOwner, linkOwner), 0);
+
+    TAtomicFile file;
+    const int opened = file.open("shared/link", nullptr,
+                                 replaceLinks ? TAtomicFile::Links::Replace : TAtomicFile::Links::Follow);
+    QCOMPARE(opened, error);
+    if (opened == 0) {
+        QVERIFY(writeAll(file.descriptor(), "new", 3));
+        QCOMPARE(file.commit(), 0);
+    }
+
+    QCOMPARE(fileContents(QStringLiteral("named")), fileAfter);
+    QCOMPARE(S_ISLNK(statusOf("shared/link").st_mode), linkStays);
+    if (!linkStays)
+        QCOMPARE(fileContents(QStringLiteral("shared/link")), QByteArray("new"));
+    QCOMPARE(QDir(QStringLiteral("shared"))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList {"link"});
 }
 
 void TestAtomicFile::failureLeavesTargetAndNothingBehind_data()

@@ -153,6 +153,7 @@ private slots:
     void secondStoreOnTheSameFileIsRefused();
     void startKeepsPreviousContents();
     void startOfEmptyFileLeavesCopyAlone();
+    void linkNamedLikeTheCopyIsReplacedNotFollowed();
     void copyKeepsOwnerGroupAndMode_data();
     void copyKeepsOwnerGroupAndMode();
     void startThatCannotKeepACopyFailsAndKeepsTest_data();
@@ -656,6 +657,21 @@ void TestFileOperations::startOfEmptyFileLeavesCopyAlone()
     startTestFile(file);
     startTestFile(file);
     QCOMPARE(fileContents(QStringLiteral("test~")), QByteArray("the copy of the last test"));
+}
+
+void TestFileOperations::linkNamedLikeTheCopyIsReplacedNotFollowed()
+{
+    writeFile(QStringLiteral("elsewhere"), "a file of the user's");
+    QCOMPARE(::symlink("elsewhere", "test~"), 0);
+    writeFile(QStringLiteral("test"), bytesOf(entryNumbered(1)));
+
+    TTestFile file;
+    startTestFile(file);
+
+    QVERIFY(!QFileInfo(QStringLiteral("test~")).isSymLink());
+    QCOMPARE(fileContents(QStringLiteral("test~")), bytesOf(entryNumbered(1)));
+    QCOMPARE(fileContents(QStringLiteral("elsewhere")), QByteArray("a file of the user's"));
+    QCOMPARE(folderEntries(), (QStringList {"elsewhere", "test", "test~"}));
 }
 
 void TestFileOperations::copyKeepsOwnerGroupAndMode_data()
