@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <cstring>
@@ -107,15 +108,21 @@ QString traceOfOneEntry(const QString &folder)
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
                        environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     process.setProcessEnvironment(environment);
-    const QString traceFile = QDir(folder).filePath(QStringLiteral("../trace"));
-    process.start(
-        strace,
-        {QStringLiteral("-qq"), QStringLiteral("-o"), traceFile, QStringLiteral(STORE_TRACE), folder});
+    // Outside the folder, so that the trace shows the folder as the store
+    // left it.
+    QTemporaryFile traceFile;
+    if (!traceFile.open()) {
+        QTest::qFail("no file for the trace", __FILE__, __LINE__);
+        return {};
+    }
+    process.start(strace,
+                  {QStringLiteral("-qq"), QStringLiteral("-o"), traceFile.fileName(),
+                   QStringLiteral(STORE_TRACE), folder});
     if (!process.waitForFinished(30000) || process.exitCode() != 0) {
         QTest::qFail(process.readAllStandardError().constData(), __FILE__, __LINE__);
         return {};
     }
-    return QString::fromLocal8Bit(fileContents(traceFile));
+    return QString::fromLocal8Bit(fileContents(traceFile.fileName()));
 }
 
 int openDescriptors()
@@ -492,8 +499,7 @@ void TestFileOperations::copyIsSyncedNamedAndItsFolderSyncedBeforeEmptying()
     // name goes in by a rename over test~, and the folder is synced after
     // it; only then is test emptied.
     const auto at = [&](const QString &pattern, qsizetype from) {
-        const QRegularExpressionMatch match = QRegularExpression(pattern).match(start, from);
-        return match.hasMatch() ? match : QRegularExpressionMatch();
+        return QRegularExpression(pattern).match(start, from);
     };
     const QRegularExpressionMatch copy
         = at(QStringLiteral("openat\\(AT_FDCWD, \"\\.\", [^)]*O_TMPFILE[^)]*\\) += (\\d+)"), 0);
