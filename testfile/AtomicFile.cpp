@@ -59,24 +59,6 @@ int closeKeepingError(int fd)
     return error;
 }
 
-// Copies an unnamed file that could not be linked into a named one.
-bool copyContents(int from, int to)
-{
-    char buffer[64 * 1024];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(from, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        if (!writeAll(to, buffer, std::size_t(n)))
-            return false;
-        at += n;
-    }
-}
-
 } // namespace
 
 bool writeAll(int fd, const char *data, std::size_t size)
@@ -95,6 +77,23 @@ bool writeAll(int fd, const char *data, std::size_t size)
         size -= std::size_t(n);
     }
     return true;
+}
+
+bool copyContents(int from, int to)
+{
+    char buffer[64 * 1024];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(from, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (!writeAll(to, buffer, std::size_t(n)))
+            return false;
+        at += n;
+    }
 }
 
 std::string folderOf(const std::string &path)

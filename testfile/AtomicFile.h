@@ -67,6 +67,9 @@ private:
 
 // Writes all of size bytes, retrying after EINTR: false with errno set.
 [[nodiscard]] bool writeAll(int fd, const char *data, std::size_t size);
+// Copies everything that from holds, read from its start with pread (its
+// position stays), to the position of to: false with errno set.
+[[nodiscard]] bool copyContents(int from, int to);
 // Makes a new or renamed entry of a folder durable: 0 or errno.
 [[nodiscard]] int syncFolder(const std::string &folder);
 // The folder part of a path, "." for a bare name.

@@ -60,19 +60,8 @@ int keepCopy(int fd, const struct stat &original, const std::string &backup)
     TAtomicFile copy;
     if (const int error = copy.open(backup, &original, TAtomicFile::Links::Replace))
         return error;
-    char buffer[64 * 1024];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            break;
-        if (!writeAll(copy.descriptor(), buffer, std::size_t(n)))
-            return errno;
-        at += n;
-    }
+    if (!copyContents(fd, copy.descriptor()))
+        return errno;
     return copy.commit();
 }
 
