@@ -34,8 +34,8 @@ bool unnamedFileUnsupported(int error)
     return error == EOPNOTSUPP || error == EISDIR || error == ENOENT || error == EINVAL;
 }
 
-// Whether the kernel would let this process follow target's last link on
-// open() with fs.protected_symlinks on: not a link of another user in a
+// Whether the rule of fs.protected_symlinks lets this process follow the
+// last link of target on open(): not a link of another user in a
 // sticky folder that anyone may write (such as /tmp), unless the folder's
 // owner made it. realpath() does not ask the kernel, so this is asked here;
 // otherwise anyone could point the name at a file of the caller's.

@@ -19,9 +19,10 @@ class TAtomicFile
 {
 public:
     enum class Links {
-        // Replace the file a link names, where the kernel would follow the
-        // link for open() (fs.protected_symlinks): EACCES for another
-        // user's link in a sticky folder that anyone may write.
+        // Replace the file a link names, where the rule of the kernel's
+        // fs.protected_symlinks lets open() follow it, whether or not the
+        // machine turns that rule on: EACCES for another user's link in a
+        // sticky folder that anyone may write.
         Follow,
         // Replace a link itself, leaving the file it names alone.
         Replace,
