@@ -34,29 +34,29 @@ bool unnamedFileUnsupported(int error)
     return error == EOPNOTSUPP || error == EISDIR || error == ENOENT || error == EINVAL;
 }
 
+// Whether the rule of fs.protected_symlinks lets this process follow the
+// last link of target on open(): not a link of another user in a
+// sticky folder that anyone may write (such as /tmp), unless the folder's
+// owner made it. realpath() does not ask the kernel, so this is asked here;
+// otherwise anyone could point the name at a file of the caller's.
+bool mayFollow(const std::string &target)
+{
+    struct stat link
+    {
+    }, folder {};
+    if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return true;
+    if (::stat(folderOf(target).c_str(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
 int closeKeepingError(int fd)
 {
     const int error = errno;
     ::close(fd);
     return error;
-}
-
-// Copies an unnamed file that could not be linked into a named one.
-bool copyContents(int from, int to)
-{
-    char buffer[64 * 1024];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(from, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        if (!writeAll(to, buffer, std::size_t(n)))
-            return false;
-        at += n;
-    }
 }
 
 } // namespace
@@ -77,6 +77,23 @@ bool writeAll(int fd, const char *data, std::size_t size)
         size -= std::size_t(n);
     }
     return true;
+}
+
+bool copyContents(int from, int to)
+{
+    char buffer[64 * 1024];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(from, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (!writeAll(to, buffer, std::size_t(n)))
+            return false;
+        at += n;
+    }
 }
 
 std::string folderOf(const std::string &path)
@@ -111,7 +128,7 @@ const char *TAtomicFile::temporaryPath() const
     return m_temporary.c_str();
 }
 
-int TAtomicFile::open(const std::string &target, const struct stat *attributes)
+int TAtomicFile::open(const std::string &target, const struct stat *attributes, Links links)
 {
     discard();
     m_target = target;
@@ -119,15 +136,21 @@ int TAtomicFile::open(const std::string &target, const struct stat *attributes)
     struct stat existing
     {
     };
-    if (::stat(target.c_str(), &existing) == 0) {
+    const bool found = links == Links::Replace ? ::lstat(target.c_str(), &existing) == 0
+                                               : ::stat(target.c_str(), &existing) == 0;
+    if (found && !S_ISLNK(existing.st_mode)) {
         if (S_ISDIR(existing.st_mode))
             return EISDIR;
         // A FIFO or device is never replaced by a file.
         if (!S_ISREG(existing.st_mode))
             return EINVAL;
-        if (char *resolved = ::realpath(target.c_str(), nullptr)) {
-            m_target = resolved;
-            std::free(resolved);
+        if (links == Links::Follow) {
+            if (!mayFollow(target))
+                return EACCES;
+            if (char *resolved = ::realpath(target.c_str(), nullptr)) {
+                m_target = resolved;
+                std::free(resolved);
+            }
         }
         m_attributes = existing;
         m_haveAttributes = true;
@@ -181,14 +204,19 @@ int TAtomicFile::commit()
     };
     if (::fstat(m_fd, &own) != 0)
         return fail(errno);
+    // The old owner and group where the process may give them (root may; a
+    // user may keep a group it belongs to), as sed -i does.
+    // Whether fd has them now; a file that has neither keeps the caller's.
+    const auto giveOwner = [&](int fd) {
+        if (!m_haveAttributes || (own.st_uid == m_attributes.st_uid && own.st_gid == m_attributes.st_gid))
+            return true;
+        if (::fchown(fd, m_attributes.st_uid, m_attributes.st_gid) == 0)
+            return true;
+        return own.st_gid != m_attributes.st_gid && ::fchown(fd, uid_t(-1), m_attributes.st_gid) == 0;
+    };
+    giveOwner(m_fd);
     mode_t mode;
     if (m_haveAttributes) {
-        // The old owner and group where the process may give them (root
-        // may; a user may keep a group it belongs to), as sed -i does.
-        if ((own.st_uid != m_attributes.st_uid || own.st_gid != m_attributes.st_gid)
-            && ::fchown(m_fd, m_attributes.st_uid, m_attributes.st_gid) != 0
-            && own.st_gid != m_attributes.st_gid)
-            (void)::fchown(m_fd, uid_t(-1), m_attributes.st_gid);
         mode = m_attributes.st_mode & 01777;
     } else {
         const mode_t mask = ::umask(0);
@@ -205,8 +233,9 @@ int TAtomicFile::commit()
         bool linked = false;
         for (int attempt = 0; attempt < 16 && !linked; ++attempt) {
             name = freshTemporaryName(m_target);
-            // AT_EMPTY_PATH needs CAP_DAC_READ_SEARCH; /proc works for anyone
-            // who has it mounted.
+            // AT_EMPTY_PATH needs CAP_DAC_READ_SEARCH, or since Linux 6.10
+            // the credentials the file was opened with; /proc works for
+            // anyone who has it mounted.
             if (::linkat(m_fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
                 linked = true;
                 break;
@@ -236,8 +265,7 @@ int TAtomicFile::commit()
             if (copy < 0)
                 return fail(errno);
             m_temporary = name;
-            if ((own.st_uid != m_attributes.st_uid || own.st_gid != m_attributes.st_gid) && m_haveAttributes)
-                (void)::fchown(copy, m_attributes.st_uid, m_attributes.st_gid);
+            giveOwner(copy);
             if (::fchmod(copy, mode) != 0 || !copyContents(m_fd, copy) || ::fsync(copy) != 0)
                 return fail(closeKeepingError(copy));
             if (::close(copy) != 0)

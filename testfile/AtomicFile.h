@@ -13,10 +13,21 @@
 // left behind; the caller writes into descriptor(); commit() syncs it,
 // gives it the target's owner, group and mode where the process may, names
 // it (renamed over an old target) and syncs the folder. A symbolic link as
-// the target is followed: the file it names is replaced, the link stays.
+// the target is followed: the file it names is replaced, the link stays
+// (unless Links::Replace asks for the link itself to be replaced).
 class TAtomicFile
 {
 public:
+    enum class Links {
+        // Replace the file a link names, where the rule of the kernel's
+        // fs.protected_symlinks lets open() follow it, whether or not the
+        // machine turns that rule on: EACCES for another user's link in a
+        // sticky folder that anyone may write.
+        Follow,
+        // Replace a link itself, leaving the file it names alone.
+        Replace,
+    };
+
     TAtomicFile() = default;
     // Discards what was not committed.
     ~TAtomicFile();
@@ -27,7 +38,8 @@ public:
     // owner, group and mode come from attributes when given, else from the
     // file being replaced, else those of a new file (0666 less the umask).
     // A set-user-id or set-group-id bit is never given.
-    [[nodiscard]] int open(const std::string &target, const struct stat *attributes = nullptr);
+    [[nodiscard]] int open(const std::string &target, const struct stat *attributes = nullptr,
+                           Links links = Links::Follow);
     [[nodiscard]] int descriptor() const { return m_fd; }
     // The path that is replaced (the target, or the file a link names).
     [[nodiscard]] const std::string &targetPath() const { return m_target; }
@@ -56,6 +68,9 @@ private:
 
 // Writes all of size bytes, retrying after EINTR: false with errno set.
 [[nodiscard]] bool writeAll(int fd, const char *data, std::size_t size);
+// Copies everything that from holds, read from its start with pread (its
+// position stays), to the position of to: false with errno set.
+[[nodiscard]] bool copyContents(int from, int to);
 // Makes a new or renamed entry of a folder durable: 0 or errno.
 [[nodiscard]] int syncFolder(const std::string &folder);
 // The folder part of a path, "." for a bare name.

@@ -1,9 +1,9 @@
 #include "TestFile.h"
 
+#include "AtomicFile.h"
 #include "InOutError.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,9 +13,9 @@ namespace {
 
 thread_local int InOutRes = IOCode::Ok;
 
-enum class Operation { Open, Write };
-
-int codeForErrno(int error, Operation operation)
+// One table for every operation: EIO is a failing device wherever it
+// comes, never a full one.
+int codeForErrno(int error)
 {
     switch (error) {
     case ENOENT:
@@ -37,10 +37,6 @@ int codeForErrno(int error, Operation operation)
     case EDQUOT:
     case EFBIG:
         return IOCode::DiskFull;
-    case EIO:
-        if (operation == Operation::Write)
-            return IOCode::DiskFull;
-        break;
     default:
         break;
     }
@@ -53,84 +49,20 @@ bool synced(int fd)
     return ::fdatasync(fd) == 0 || errno == EINVAL;
 }
 
-std::string folderOf(const std::string &name)
+// Makes a whole, durable copy of what fd holds under the name backup, with
+// the owner, group and mode of the original: 0 or the errno of the step
+// that failed, and then nothing of the copy is left.
+int keepCopy(int fd, const struct stat &original, const std::string &backup)
 {
-    const std::size_t slash = name.rfind('/');
-    return slash == std::string::npos ? std::string(".") : name.substr(0, slash + 1);
-}
-
-// Makes a new or renamed entry of the folder durable. A folder that cannot
-// be opened for reading is left to the file system's own schedule.
-bool syncFolder(const std::string &folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return true;
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return ok;
-}
-
-bool writeAll(int fd, const char *data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
-bool copyContents(int from, int to)
-{
-    char buffer[64 * 1024];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(from, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        if (!writeAll(to, buffer, std::size_t(n)))
-            return false;
-        at += n;
-    }
-}
-
-// Keeps what a start is about to empty as name~, whole and durable before
-// it replaces an older copy. It is a safety net: when it cannot be made, no
-// trace of it is left and the start goes on.
-void keepPreviousContents(int fd, const std::string &name)
-{
-    struct stat status
-    {
-    };
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0)
-        return;
-    const std::string backup = name + '~';
-    // A name of this process's own; one that a killed run left behind is
-    // passed over by O_EXCL, and the next start takes the next name.
-    static unsigned copies = 0;
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%ld.%u", long(::getpid()), copies++);
-    const std::string temporary = backup + suffix;
-    const int copy = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (copy < 0)
-        return;
-    const bool made
-        = ::fchmod(copy, status.st_mode & 0777) == 0 && copyContents(fd, copy) && ::fsync(copy) == 0;
-    if (::close(copy) == 0 && made && ::rename(temporary.c_str(), backup.c_str()) == 0) {
-        syncFolder(folderOf(name));
-        return;
-    }
-    ::unlink(temporary.c_str());
+    // A link named test~ is replaced, not followed, as a backup replaces
+    // whatever had its name: else a link in a shared folder could aim the
+    // copy at any file the user may write.
+    TAtomicFile copy;
+    if (const int error = copy.open(backup, &original, TAtomicFile::Links::Replace))
+        return error;
+    if (!copyContents(fd, copy.descriptor()))
+        return errno;
+    return copy.commit();
 }
 
 } // namespace
@@ -165,28 +97,40 @@ void TTestFile::rewrite()
         created = true;
     }
     if (fd < 0) {
-        InOutRes = codeForErrno(errno, Operation::Open);
+        InOutRes = codeForErrno(errno);
         return;
     }
-    // Lock before emptying: a file that another program holds exclusively is
-    // left as it is. Programs that do not lock are not hindered.
-    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
-        const int error = errno;
+    const auto fail = [fd](int error) {
         ::close(fd);
-        InOutRes = error == EWOULDBLOCK ? IOCode::SharingViolation : codeForErrno(error, Operation::Open);
-        return;
+        InOutRes = error;
+    };
+    // Exclusive, and held while entries go in: a second window, or another
+    // program that locks, is refused before anything is copied or emptied.
+    // A shared lock would let a second start empty this one's entries.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return fail(errno == EWOULDBLOCK ? IOCode::SharingViolation : codeForErrno(errno));
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) != 0)
+        return fail(codeForErrno(errno));
+    // A test that cannot be kept is not emptied, as cp --backup refuses to
+    // overwrite what it could not back up.
+    if (S_ISREG(status.st_mode) && status.st_size > 0) {
+        if (const int error = keepCopy(fd, status, m_name + '~'))
+            return fail(codeForErrno(error));
     }
-    keepPreviousContents(fd, m_name);
     // Every start empties the file in place, so that another program that
     // has it open goes on seeing the file the entries go to.
-    if (::ftruncate(fd, 0) != 0 || !synced(fd) || (created && !syncFolder(folderOf(m_name)))) {
-        const int error = errno;
-        ::close(fd);
-        InOutRes = codeForErrno(error, Operation::Open);
-        return;
+    if (::ftruncate(fd, 0) != 0 || !synced(fd))
+        return fail(codeForErrno(errno));
+    if (created) {
+        if (const int error = syncFolder(folderOf(m_name)))
+            return fail(codeForErrno(error));
     }
     m_fd = fd;
     m_position = 0;
+    m_end = 0;
 }
 
 void TTestFile::write(const TTestEntry &record)
@@ -195,44 +139,61 @@ void TTestFile::write(const TTestEntry &record)
         InOutRes = IOCode::AccessDenied;
         return;
     }
+    // A record that could not be taken back after a failure is cut off
+    // first, so that the retry does not put the entry in twice.
+    if (m_position > m_end) {
+        if (const int error = cutBack()) {
+            InOutRes = codeForErrno(error);
+            return;
+        }
+    }
     ssize_t written;
     do {
         written = ::write(m_fd, &record, sizeof record);
     } while (written < 0 && errno == EINTR);
     if (written < 0) {
-        InOutRes = codeForErrno(errno, Operation::Write);
+        InOutRes = codeForErrno(errno);
         return;
     }
-    const off_t recordStart = m_position;
     m_position += written;
     // The fields clear once this returns, so the record must be on the disk
     // by then, not only in the page cache.
     if (written == static_cast<ssize_t>(sizeof record)) {
-        if (synced(m_fd))
+        if (synced(m_fd)) {
+            m_end = m_position;
             return;
+        }
         // A record that may not be on the disk is taken back, so that the
-        // file never holds one that was not reported as saved. EIO is a
-        // failed device, not a full one, and is shown by its own code.
+        // file never holds one that was not reported as saved.
         const int error = errno;
-        cutBack(recordStart);
-        InOutRes = error == EIO ? IOCode::NativeBase + EIO : codeForErrno(error, Operation::Write);
+        (void)cutBack();
+        InOutRes = codeForErrno(error);
         return;
     }
     // A torn record would shift every later one.
-    cutBack(recordStart);
+    (void)cutBack();
     InOutRes = IOCode::DiskFull;
 }
 
-void TTestFile::cutBack(off_t recordStart)
+int TTestFile::cutBack()
 {
     // Only if the bytes are still the end of the file, so that another
     // writer's data is never cut; then the same entry can be written again.
     struct stat status
     {
     };
-    if (m_position > recordStart && ::fstat(m_fd, &status) == 0 && status.st_size == m_position
-        && ::ftruncate(m_fd, recordStart) == 0 && ::lseek(m_fd, recordStart, SEEK_SET) == recordStart)
-        m_position = recordStart;
+    if (::fstat(m_fd, &status) != 0)
+        return errno;
+    if (status.st_size != m_position) {
+        m_end = m_position;
+        return 0;
+    }
+    if (::ftruncate(m_fd, m_end) != 0)
+        return errno;
+    if (::lseek(m_fd, m_end, SEEK_SET) != m_end)
+        return errno;
+    m_position = m_end;
+    return 0;
 }
 
 void TTestFile::close()

@@ -19,11 +19,14 @@ public:
     // Sets the name and the closed state. A handle that is still open is
     // released, so that repeated starts do not leak descriptors.
     void assign(std::string name);
-    // Creates the named file, or empties it, for reading and writing; a
-    // file that held something is kept as name~ first.
+    // Creates the named file, or empties it, for reading and writing, with
+    // an exclusive lock held until it is released. A file that holds
+    // something is kept as name~ first; when that copy cannot be made whole
+    // and durable, the file is left as it is and the start fails.
     void rewrite();
     // Writes the whole record at the current position in one request and
-    // makes it durable before returning.
+    // makes it durable before returning. A failed record that is still in
+    // the file is cut off before the next one goes in.
     void write(const TTestEntry &record);
     void close();
 
@@ -32,14 +35,16 @@ public:
 private:
     // Closes a handle that is open, without a result code.
     void release();
-    // Takes back what was written of a record that did not go in whole.
-    void cutBack(off_t recordStart);
+    // Cuts the file back to m_end: 0 or errno.
+    [[nodiscard]] int cutBack();
 
     std::string m_name;
     int m_fd = -1;
     // The descriptor's own position, kept here to spare a system call per
     // record: nothing else moves it.
     off_t m_position = 0;
+    // Where the file must end: behind the last record that went in whole.
+    off_t m_end = 0;
 };
 
 // The pending I/O result code of this thread; reading it resets it to 0.

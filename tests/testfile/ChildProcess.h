@@ -67,16 +67,21 @@ inline ChildResult run(const std::function<std::string()> &body)
     return result;
 }
 
+// Makes a root process "nobody", for good: false if it is still root.
+inline bool dropRoot()
+{
+    if (::geteuid() == 0)
+        (void)(::setgroups(0, nullptr) == 0 && ::setgid(NobodyId) == 0 && ::setuid(NobodyId) == 0);
+    return ::geteuid() != 0;
+}
+
 // In a child that is not root (dropping to "nobody" if it is), in a fresh
 // folder of its own under /tmp that it removes afterwards.
 inline ChildResult runUnprivileged(const std::function<std::string()> &body)
 {
     return run([&]() -> std::string {
-        if (::geteuid() == 0
-            && (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0))
+        if (!dropRoot())
             return "could not drop root";
-        if (::geteuid() == 0)
-            return "still root";
         char folder[] = "/tmp/testmaker-child-XXXXXX";
         if (!::mkdtemp(folder) || ::chdir(folder) != 0)
             return "no folder";

@@ -1,21 +1,27 @@
 #include "ChildProcess.h"
 #include "InOutError.h"
+#include "Mounts.h"
 #include "TestFile.h"
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sched.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 
@@ -78,39 +84,46 @@ QStringList folderEntries()
                             QDir::Name);
 }
 
-// The fault-making file system, mounted on a folder for one test.
-class FaultFs
+// Bytes that a copy cut short or shifted cannot match by chance.
+QByteArray patternBytes(qsizetype size)
 {
-public:
-    explicit FaultFs(const QString &mountPoint)
-        : m_mountPoint(mountPoint)
-    {
-        QDir().mkpath(mountPoint);
-        m_process.start(QStringLiteral(FAULTFS), {QStringLiteral("-f"), QStringLiteral("-s"), mountPoint});
-        for (int i = 0; i < 500 && !mounted(); ++i)
-            QTest::qWait(10);
-    }
-    ~FaultFs()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000) || mounted())
-            ::umount2(m_mountPoint.toLocal8Bit().constData(), MNT_DETACH);
-        m_process.waitForFinished(5000);
-    }
-    [[nodiscard]] bool mounted() const
-    {
-        struct stat inside
-        {
-        }, outside {};
-        return ::stat(m_mountPoint.toLocal8Bit().constData(), &inside) == 0
-            && ::stat(QFileInfo(m_mountPoint).absolutePath().toLocal8Bit().constData(), &outside) == 0
-            && inside.st_dev != outside.st_dev;
-    }
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + i / 251) % 256);
+    return bytes;
+}
 
-private:
-    QString m_mountPoint;
-    QProcess m_process;
-};
+// What the system was asked while store_trace made one entry in folder, as
+// strace writes it; empty, with the failure recorded, if it could not run.
+QString traceOfOneEntry(const QString &folder)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) {
+        QTest::qFail("strace is not installed", __FILE__, __LINE__);
+        return {};
+    }
+    QProcess process;
+    // LeakSanitizer cannot run under a tracer; the rest of a sanitized build can.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    process.setProcessEnvironment(environment);
+    // Outside the folder, so that the trace shows the folder as the store
+    // left it.
+    QTemporaryFile traceFile;
+    if (!traceFile.open()) {
+        QTest::qFail("no file for the trace", __FILE__, __LINE__);
+        return {};
+    }
+    process.start(strace,
+                  {QStringLiteral("-qq"), QStringLiteral("-o"), traceFile.fileName(),
+                   QStringLiteral(STORE_TRACE), folder});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        QTest::qFail(process.readAllStandardError().constData(), __FILE__, __LINE__);
+        return {};
+    }
+    return QString::fromLocal8Bit(fileContents(traceFile.fileName()));
+}
 
 int openDescriptors()
 {
@@ -139,12 +152,21 @@ private slots:
     void startHonoursOtherProgramsLocks();
     void shortWriteLeavesWholeRecordsOnly();
     void entryIsOneWriteAndOneSync();
-    void failedSyncTakesRecordBack_data();
-    void failedSyncTakesRecordBack();
+    void copyIsSyncedNamedAndItsFolderSyncedBeforeEmptying();
+    void failedEntryIsTakenBack_data();
+    void failedEntryIsTakenBack();
+    void recordLeftByAFailedCutIsCutBeforeTheRetry();
+    void failedReleaseIs1();
+    void secondStoreOnTheSameFileIsRefused();
     void startKeepsPreviousContents();
     void startOfEmptyFileLeavesCopyAlone();
-    void copyThatCannotBeMadeDoesNotStopStart_data();
-    void copyThatCannotBeMadeDoesNotStopStart();
+    void linkNamedLikeTheCopyIsReplacedNotFollowed();
+    void copyKeepsOwnerGroupAndMode_data();
+    void copyKeepsOwnerGroupAndMode();
+    void startThatCannotKeepACopyFailsAndKeepsTest_data();
+    void startThatCannotKeepACopyFailsAndKeepsTest();
+    void killedStartLeavesNoPartialFile_data();
+    void killedStartLeavesNoPartialFile();
     void repeatedStartsKeepDescriptorCountFlat();
     void checkResetsResultCode();
 
@@ -320,7 +342,7 @@ void TestFileOperations::startHonoursOtherProgramsLocks_data()
     QTest::addColumn<qint64>("sizeAfter");
 
     QTest::newRow("no lock: emptied") << 0 << 0 << qint64(0);
-    QTest::newRow("a shared lock: emptied") << LOCK_SH << 0 << qint64(0);
+    QTest::newRow("a shared lock: 32, and the file keeps its bytes") << LOCK_SH << 32 << qint64(1024);
     QTest::newRow("an exclusive lock: 32, and the file keeps its bytes") << LOCK_EX << 32 << qint64(1024);
 }
 
@@ -389,6 +411,9 @@ void TestFileOperations::shortWriteLeavesWholeRecordsOnly()
     // only, and the same entry goes in once the limit is lifted.
     constexpr int appends = 4;
     for (rlim_t limit = 0; limit < appends * 512; ++limit) {
+        // A test left by the last round would need a copy that the limit
+        // forbids, and the start would fail.
+        QFile::remove(QStringLiteral("test"));
         const ChildResult child = ChildProcess::run([&] {
             std::signal(SIGXFSZ, SIG_IGN);
             rlimit fileSize {};
@@ -426,21 +451,8 @@ void TestFileOperations::shortWriteLeavesWholeRecordsOnly()
 
 void TestFileOperations::entryIsOneWriteAndOneSync()
 {
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    QVERIFY2(!strace.isEmpty(), "strace is not installed");
-    QProcess process;
-    // LeakSanitizer cannot run under a tracer; the rest of a sanitized build can.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
-    process.setProcessEnvironment(environment);
-    process.start(strace,
-                  {QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("trace"),
-                   QStringLiteral(STORE_TRACE), m_dir->path()});
-    QVERIFY(process.waitForFinished(30000));
-    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
-
-    const QString trace = QString::fromLocal8Bit(fileContents(QStringLiteral("trace")));
+    const QString trace = traceOfOneEntry(m_dir->path());
+    QVERIFY(!trace.isEmpty());
     const qsizetype begin = trace.indexOf(QLatin1String("access(\"entry-begins\""));
     const qsizetype end = trace.indexOf(QLatin1String("access(\"entry-ends\""));
     QVERIFY2(begin >= 0 && end > begin, qPrintable(trace));
@@ -473,39 +485,156 @@ void TestFileOperations::entryIsOneWriteAndOneSync()
              qPrintable(start));
 }
 
-void TestFileOperations::failedSyncTakesRecordBack_data()
+void TestFileOperations::copyIsSyncedNamedAndItsFolderSyncedBeforeEmptying()
 {
+    QVERIFY(QDir().mkdir(QStringLiteral("folder")));
+    writeFile(QStringLiteral("folder/test"), bytesOf(entryNumbered(1)));
+    QVERIFY(QFile::setPermissions(QStringLiteral("folder/test"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QString trace = traceOfOneEntry(m_dir->filePath(QStringLiteral("folder")));
+    QVERIFY(!trace.isEmpty());
+    const QString start = trace.left(trace.indexOf(QLatin1String("access(\"entry-begins\"")));
+
+    // The copy gets test's mode and is synced before it has a name; the
+    // name goes in by a rename over test~, and the folder is synced after
+    // it; only then is test emptied.
+    const auto at = [&](const QString &pattern, qsizetype from) {
+        return QRegularExpression(pattern).match(start, from);
+    };
+    const QRegularExpressionMatch copy
+        = at(QStringLiteral("openat\\(AT_FDCWD, \"\\.\", [^)]*O_TMPFILE[^)]*\\) += (\\d+)"), 0);
+    QVERIFY2(copy.hasMatch(), qPrintable(start));
+    const QString fd = copy.captured(1);
+    const QRegularExpressionMatch mode
+        = at(QStringLiteral("fchmod\\(%1, 0640\\) += 0").arg(fd), copy.capturedEnd());
+    QVERIFY2(mode.hasMatch(), qPrintable(start));
+    const QRegularExpressionMatch sync = at(QStringLiteral("fsync\\(%1\\) += 0").arg(fd), mode.capturedEnd());
+    QVERIFY2(sync.hasMatch(), qPrintable(start));
+    const QRegularExpressionMatch named = at(
+        QStringLiteral("rename(at2?)?\\([^\\n]*\"test~\\.[0-9a-f]{16}\", [^\\n]*\"test~\"[^\\n]*\\) += 0"),
+        sync.capturedEnd());
+    QVERIFY2(named.hasMatch(), qPrintable(start));
+    const QRegularExpressionMatch folder
+        = at(QStringLiteral("openat\\(AT_FDCWD, \"\\.\", [^)]*O_DIRECTORY[^)]*\\) += (\\d+)"),
+             named.capturedEnd());
+    QVERIFY2(folder.hasMatch(), qPrintable(start));
+    const QRegularExpressionMatch folderSynced
+        = at(QStringLiteral("\\nfsync\\(%1\\) += 0").arg(folder.captured(1)), folder.capturedEnd());
+    QVERIFY2(folderSynced.hasMatch(), qPrintable(start));
+    QVERIFY2(at(QStringLiteral("ftruncate\\(\\d+, 0\\) += 0"), 0).capturedStart()
+                 > folderSynced.capturedEnd(),
+             qPrintable(start));
+}
+
+void TestFileOperations::failedEntryIsTakenBack_data()
+{
+    QTest::addColumn<QByteArray>("operation");
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("EIO is a failed device: its own code") << EIO << "1005 I/O error 1005";
-    QTest::newRow("ENOSPC at write-back is a full disk") << ENOSPC << "101 Disk full";
+    QTest::newRow("a sync with EIO is a failed device: its own code")
+        << QByteArray("fsync") << EIO << "1005 I/O error 1005";
+    QTest::newRow("a sync with ENOSPC at write-back is a full disk")
+        << QByteArray("fsync") << ENOSPC << "101 Disk full";
+    QTest::newRow("a write with EIO is a failed device too, not a full disk")
+        << QByteArray("write") << EIO << "1005 I/O error 1005";
+    QTest::newRow("a write with ENOSPC is a full disk") << QByteArray("write") << ENOSPC << "101 Disk full";
 }
 
-void TestFileOperations::failedSyncTakesRecordBack()
+void TestFileOperations::failedEntryIsTakenBack()
 {
+    QFETCH(QByteArray, operation);
     QFETCH(int, error);
     QFETCH(QString, expected);
 
-    QVERIFY2(!QStringLiteral(FAULTFS).isEmpty(), "faultfs was not built: libfuse3-dev is missing");
-    const FaultFs faultFs(m_dir->filePath(QStringLiteral("mnt")));
-    QVERIFY2(faultFs.mounted(), "faultfs did not mount");
-    QVERIFY(QDir::setCurrent(m_dir->filePath(QStringLiteral("mnt"))));
-    const auto leave = qScopeGuard([&] { QDir::setCurrent(m_dir->path()); });
-
+    MOUNT_OR_FAIL(mount, "fuse");
     TTestFile file;
     startTestFile(file);
     appendEntry(file, entryNumbered(0));
-    writeFile(QStringLiteral(".fail-fsync"), QByteArray::number(error));
+    QVERIFY(mount.fuse()->setFault(operation.constData(), error));
 
     QCOMPARE(QString::fromStdString(codeAndMessage([&] { appendEntry(file, entryNumbered(1)); })), expected);
     QCOMPARE(fileContents(), bytesOf(entryNumbered(0)));
 
     // Once the device is back, the same entry goes in, right behind.
-    QVERIFY(QFile::remove(QStringLiteral(".fail-fsync")));
+    QVERIFY(mount.fuse()->setFault(operation.constData(), 0));
     appendEntry(file, entryNumbered(1));
     closeTestFile(file);
     QCOMPARE(fileContents(), bytesOf(entryNumbered(0)) + bytesOf(entryNumbered(1)));
+}
+
+void TestFileOperations::recordLeftByAFailedCutIsCutBeforeTheRetry()
+{
+    MOUNT_OR_FAIL(mount, "fuse");
+    TTestFile file;
+    startTestFile(file);
+    appendEntry(file, entryNumbered(0));
+    QVERIFY(mount.fuse()->setFault("fsync", EIO));
+    QVERIFY(mount.fuse()->setFault("truncate", EIO));
+
+    // The record could be neither synced nor taken back: it is still there.
+    QCOMPARE(codeOf([&] { appendEntry(file, entryNumbered(1)); }), 1005);
+    QCOMPARE(fileContents(), bytesOf(entryNumbered(0)) + bytesOf(entryNumbered(1)));
+
+    // While it cannot be cut, nothing more goes in, and the cut's failure
+    // is the one shown.
+    QVERIFY(mount.fuse()->setFault("fsync", 0));
+    QVERIFY(mount.fuse()->setFault("truncate", ENOSPC));
+    QCOMPARE(QString::fromStdString(codeAndMessage([&] { appendEntry(file, entryNumbered(1)); })),
+             QStringLiteral("101 Disk full"));
+    QCOMPARE(fileContents(), bytesOf(entryNumbered(0)) + bytesOf(entryNumbered(1)));
+
+    QVERIFY(mount.fuse()->setFault("truncate", 0));
+    appendEntry(file, entryNumbered(1));
+    appendEntry(file, entryNumbered(2));
+    closeTestFile(file);
+    QCOMPARE(fileContents(),
+             bytesOf(entryNumbered(0)) + bytesOf(entryNumbered(1)) + bytesOf(entryNumbered(2)));
+}
+
+void TestFileOperations::failedReleaseIs1()
+{
+    MOUNT_OR_FAIL(mount, "fuse");
+    TTestFile file;
+    startTestFile(file);
+    appendEntry(file, entryNumbered(0));
+    QVERIFY(mount.fuse()->setFault("flush", EIO));
+
+    std::string message;
+    QCOMPARE(codeOf([&] { closeTestFile(file); }, &message), 1);
+    QCOMPARE(QString::fromStdString(message), QStringLiteral("I/O error 1"));
+    // The handle is gone all the same: a second close is 103.
+    QVERIFY(!file.isOpen());
+    QCOMPARE(codeOf([&] { closeTestFile(file); }), 103);
+    QCOMPARE(fileContents(), bytesOf(entryNumbered(0)));
+}
+
+void TestFileOperations::secondStoreOnTheSameFileIsRefused()
+{
+    // Two windows started in one folder.
+    TTestFile first;
+    startTestFile(first);
+    appendEntry(first, entryNumbered(0));
+    appendEntry(first, entryNumbered(1));
+
+    TTestFile second;
+    std::string message;
+    QCOMPARE(codeOf([&] { startTestFile(second); }, &message), 32);
+    QCOMPARE(QString::fromStdString(message), QStringLiteral("I/O error 32"));
+    QVERIFY(!second.isOpen());
+    // The first window's entries are all there, and its next one follows
+    // them without a gap.
+    appendEntry(first, entryNumbered(2));
+    QCOMPARE(fileContents(),
+             bytesOf(entryNumbered(0)) + bytesOf(entryNumbered(1)) + bytesOf(entryNumbered(2)));
+    QCOMPARE(folderEntries(), QStringList {"test"});
+
+    // Once the first is closed, the second may start.
+    closeTestFile(first);
+    startTestFile(second);
+    QCOMPARE(QFileInfo(QStringLiteral("test")).size(), 0);
+    QCOMPARE(fileContents(QStringLiteral("test~")),
+             bytesOf(entryNumbered(0)) + bytesOf(entryNumbered(1)) + bytesOf(entryNumbered(2)));
 }
 
 void TestFileOperations::startKeepsPreviousContents()
@@ -536,71 +665,257 @@ void TestFileOperations::startOfEmptyFileLeavesCopyAlone()
     QCOMPARE(fileContents(QStringLiteral("test~")), QByteArray("the copy of the last test"));
 }
 
-void TestFileOperations::copyThatCannotBeMadeDoesNotStopStart_data()
+void TestFileOperations::linkNamedLikeTheCopyIsReplacedNotFollowed()
 {
-    // Each setup runs in a child in a folder of its own, where "test" holds
-    // 40 KiB; it returns the folder in which the start is to run.
-    QTest::addColumn<bool>("unprivileged");
-    QTest::addColumn<std::function<std::string()>>("setup");
+    writeFile(QStringLiteral("elsewhere"), "a file of the user's");
+    QCOMPARE(::symlink("elsewhere", "test~"), 0);
+    writeFile(QStringLiteral("test"), bytesOf(entryNumbered(1)));
 
-    const auto fill = [] {
-        const int fd = ::open("test", O_CREAT | O_WRONLY, 0666);
-        const std::string bytes(40 * 1024, 'x');
-        const bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-        ::close(fd);
-        return ok;
-    };
-    QTest::newRow("a folder that may be read but not written")
-        << true << std::function<std::string()>([fill] {
-               return fill() && ::chmod(".", 0555) == 0 ? std::string(".") : std::string("no setup");
-           });
-    QTest::newRow("a file system that fills up during the copy")
-        << false << std::function<std::string()>([fill] {
-               // A 64 KiB tmpfs in the child's own mount namespace, unmounted
-               // when the child is done. Where "/" is no mount point (a
-               // chroot) it cannot be made private; the unmount still holds.
-               if (::unshare(CLONE_NEWNS) != 0)
-                   return std::string("no namespace: ") + std::strerror(errno);
-               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
-               if (::mkdir("small", 0700) != 0 || ::mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0
-                   || ::chdir("small") != 0)
-                   return std::string("no tmpfs: ") + std::strerror(errno);
-               return fill() ? std::string(".") : std::string("no setup");
-           });
+    TTestFile file;
+    startTestFile(file);
+
+    QVERIFY(!QFileInfo(QStringLiteral("test~")).isSymLink());
+    QCOMPARE(fileContents(QStringLiteral("test~")), bytesOf(entryNumbered(1)));
+    QCOMPARE(fileContents(QStringLiteral("elsewhere")), QByteArray("a file of the user's"));
+    QCOMPARE(folderEntries(), (QStringList {"elsewhere", "test", "test~"}));
 }
 
-void TestFileOperations::copyThatCannotBeMadeDoesNotStopStart()
+void TestFileOperations::copyKeepsOwnerGroupAndMode_data()
 {
-    QFETCH(bool, unprivileged);
-    QFETCH(std::function<std::string()>, setup);
+    QTest::addColumn<QString>("fs");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("copyMode");
 
-    const auto body = [&]() -> std::string {
-        if (const std::string folder = setup(); folder != ".")
-            return folder;
+    for (const char *fs : {"tmpfs", "fuse"}) {
+        QTest::addRow("%s: 0640 of another user", fs) << QString::fromLatin1(fs) << 0640 << 0640;
+        QTest::addRow("%s: 0604 of another user", fs) << QString::fromLatin1(fs) << 0604 << 0604;
+        QTest::addRow("%s: set-user-id and set-group-id are not copied", fs)
+            << QString::fromLatin1(fs) << 06755 << 0755;
+    }
+}
+
+void TestFileOperations::copyKeepsOwnerGroupAndMode()
+{
+    QFETCH(QString, fs);
+    QFETCH(int, mode);
+    QFETCH(int, copyMode);
+
+    MOUNT_OR_FAIL(mount, qPrintable(fs));
+    writeFile(QStringLiteral("test"), bytesOf(entryNumbered(1)));
+    QCOMPARE(::chown("test", 1234, 2345), 0);
+    QCOMPARE(::chmod("test", mode_t(mode)), 0);
+
+    TTestFile file;
+    startTestFile(file);
+
+    struct stat copy
+    {
+    };
+    QCOMPARE(::stat("test~", &copy), 0);
+    QCOMPARE(copy.st_uid, uid_t(1234));
+    QCOMPARE(copy.st_gid, gid_t(2345));
+    QCOMPARE(int(copy.st_mode & 07777), copyMode);
+    QCOMPARE(fileContents(QStringLiteral("test~")), bytesOf(entryNumbered(1)));
+}
+
+void TestFileOperations::startThatCannotKeepACopyFailsAndKeepsTest_data()
+{
+    // Each setup runs in the mounted folder, where "test" holds 40 KiB and
+    // "test~" an older copy; the start then runs as root or as "nobody".
+    QTest::addColumn<QString>("fs");
+    QTest::addColumn<QByteArray>("size");
+    QTest::addColumn<std::function<bool()>>("setup");
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<rlim_t>("sizeLimit");
+    QTest::addColumn<bool>("unprivileged");
+    QTest::addColumn<QString>("expected");
+
+    const std::function<bool()> none = [] { return true; };
+    const auto folder
+        = std::function<bool()>([] { return ::unlink("test~") == 0 && ::mkdir("test~", 0755) == 0; });
+    for (const char *fs : {"tmpfs", "fuse"}) {
+        QTest::addRow("%s: a folder test~", fs)
+            << QString::fromLatin1(fs) << QByteArray("16m") << folder << QByteArray() << rlim_t(0) << false
+            << "5 File access denied";
+        QTest::addRow("%s: a file size limit below the test's size", fs)
+            << QString::fromLatin1(fs) << QByteArray("16m") << none << QByteArray() << rlim_t(16 * 1024)
+            << false << "101 Disk full";
+    }
+    QTest::newRow("tmpfs: another user's test~ in a sticky folder")
+        << QStringLiteral("tmpfs") << QByteArray("16m") << std::function<bool()>([] {
+               return ::chmod(".", 01777) == 0 && ::chown("test~", 1234, 1234) == 0
+                   && ::chown("test", ChildProcess::NobodyId, ChildProcess::NobodyId) == 0;
+           })
+        << QByteArray() << rlim_t(0) << true << "5 File access denied";
+    QTest::newRow("tmpfs: an immutable test~")
+        << QStringLiteral("tmpfs") << QByteArray("16m") << std::function<bool()>([] {
+               const int fd = ::open("test~", O_RDONLY | O_CLOEXEC);
+               int flags = 0;
+               const bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0
+                   && (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+               ::close(fd);
+               return ok;
+           })
+        << QByteArray() << rlim_t(0) << false << "5 File access denied";
+    QTest::newRow("tmpfs: a file system that fills up during the copy")
+        << QStringLiteral("tmpfs") << QByteArray("64k") << none << QByteArray() << rlim_t(0) << false
+        << "101 Disk full";
+    const auto fault = [&](const char *name, const char *operation, const char *expected) {
+        QTest::newRow(name) << QStringLiteral("fuse") << QByteArray() << none << QByteArray(operation)
+                            << rlim_t(0) << false << QString::fromLatin1(expected);
+    };
+    fault("fuse: a create that fails with EACCES", "create", "5 File access denied");
+    fault("fuse: a write that fails with EIO", "write", "1005 I/O error 1005");
+    fault("fuse: an fsync that fails with EIO", "fsync", "1005 I/O error 1005");
+    fault("fuse: a close that fails with EIO", "flush", "1005 I/O error 1005");
+    fault("fuse: a rename that fails with EIO", "rename", "1005 I/O error 1005");
+}
+
+void TestFileOperations::startThatCannotKeepACopyFailsAndKeepsTest()
+{
+    QFETCH(QString, fs);
+    QFETCH(QByteArray, size);
+    QFETCH(std::function<bool()>, setup);
+    QFETCH(QByteArray, fault);
+    QFETCH(rlim_t, sizeLimit);
+    QFETCH(bool, unprivileged);
+    QFETCH(QString, expected);
+
+    MOUNT_OR_FAIL(mount, qPrintable(fs), size.constData());
+    const QByteArray before = patternBytes(40 * 1024);
+    writeFile(QStringLiteral("test"), before);
+    writeFile(QStringLiteral("test~"), "an older copy");
+    QVERIFY(setup());
+    if (!fault.isEmpty())
+        QVERIFY(mount.fuse()->setFault(fault.constData(), fault == "create" ? EACCES : EIO));
+    const QStringList entries = folderEntries();
+    const QByteArray olderCopy = fileContents(QStringLiteral("test~"));
+
+    const auto start = [] {
         TTestFile file;
         std::string result = codeAndMessage([&] { startTestFile(file); });
-        struct stat status
-        {
-        };
-        ::stat("test", &status);
-        result += " size " + std::to_string(status.st_size) + ':';
-        for (const auto &entry : std::filesystem::directory_iterator("."))
-            result += ' ' + entry.path().filename().string();
+        if (file.isOpen())
+            result += " (left open)";
         return result;
     };
-    const ChildResult child = unprivileged ? ChildProcess::runUnprivileged(body) : ChildProcess::run([&] {
-        char folder[] = "/tmp/testmaker-child-XXXXXX";
-        if (!::mkdtemp(folder) || ::chdir(folder) != 0)
-            return std::string("no folder");
-        const std::string result = body();
-        ::chdir("/");
-        ::umount2((std::string(folder) + "/small").c_str(), MNT_DETACH);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-        return result;
+    std::string result;
+    if (unprivileged) {
+        // The child must reach the mounted folder.
+        QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0711), 0);
+        const ChildResult child = ChildProcess::run(
+            [&] { return ChildProcess::dropRoot() ? start() : std::string("still root"); });
+        QVERIFY(child.exitedNormally);
+        result = child.output;
+    } else {
+        TestSupport::FileSizeLimit limit(sizeLimit ? sizeLimit : RLIM_INFINITY);
+        QVERIFY(limit.isSet());
+        result = start();
+    }
+
+    QCOMPARE(QString::fromStdString(result), expected);
+    QCOMPARE(fileContents(), before);
+    QCOMPARE(folderEntries(), entries);
+    QCOMPARE(fileContents(QStringLiteral("test~")), olderCopy);
+}
+
+void TestFileOperations::killedStartLeavesNoPartialFile_data()
+{
+    QTest::addColumn<QString>("fs");
+    QTest::addColumn<qsizetype>("size");
+
+    QTest::newRow("tmpfs: killed once the unnamed copy's first write is seen")
+        << QStringLiteral("tmpfs") << qsizetype(256 << 20);
+    QTest::newRow("fuse: killed while the file system holds the copy's fsync")
+        << QStringLiteral("fuse") << qsizetype(8 << 20);
+}
+
+void TestFileOperations::killedStartLeavesNoPartialFile()
+{
+    QFETCH(QString, fs);
+    QFETCH(qsizetype, size);
+
+    MOUNT_OR_FAIL(mount, qPrintable(fs), "600m");
+    const QByteArray before = patternBytes(size);
+    writeFile(QStringLiteral("test"), before);
+    writeFile(QStringLiteral("test~"), "an older copy");
+    const QString signal = m_dir->filePath(QStringLiteral("sync"));
+    if (mount.fuse())
+        QVERIFY(mount.fuse()->holdNextSync(signal));
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        TTestFile file;
+        ::_exit(codeOf([&] { startTestFile(file); }) == 0 ? 0 : 1);
+    }
+    QVERIFY(child > 0);
+    bool reaped = false;
+    const auto reap = qScopeGuard([&] {
+        QFile(signal + QStringLiteral(".release")).open(QIODevice::WriteOnly);
+        if (!reaped && ::kill(child, SIGKILL) == 0)
+            ::waitpid(child, nullptr, 0);
     });
-    QVERIFY(child.exitedNormally);
-    QCOMPARE(QString::fromStdString(child.output), QStringLiteral("0  size 0: test"));
+
+    bool seen = false;
+    QElapsedTimer waited;
+    waited.start();
+    if (mount.fuse()) {
+        while (!seen && waited.elapsed() < 20000) {
+            seen = QFileInfo::exists(signal + QStringLiteral(".held"));
+            QTest::qWait(5);
+        }
+        QVERIFY2(seen, "the copy's fsync was never held");
+    } else {
+        // The unnamed file shows in /proc as "FOLDER/#INODE (deleted)"; its
+        // position moves with the first write.
+        const QByteArray unnamed = QFile::encodeName(QDir::currentPath()) + "/#";
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(child);
+        qint64 position = 0;
+        while (!seen && waited.elapsed() < 20000) {
+            for (const QString &fd : QDir(fds).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+                char target[4096];
+                const ssize_t length
+                    = ::readlink(QFile::encodeName(fds + u'/' + fd).constData(), target, sizeof target);
+                if (length <= 0 || !QByteArray(target, length).startsWith(unnamed))
+                    continue;
+                QFile info(QStringLiteral("/proc/%1/fdinfo/%2").arg(child).arg(fd));
+                if (!info.open(QIODevice::ReadOnly))
+                    continue;
+                const QByteArray line = info.readLine();
+                position = line.startsWith("pos:") ? line.mid(4).trimmed().toLongLong() : 0;
+                if (position > 0) {
+                    seen = true;
+                    break;
+                }
+            }
+        }
+        QVERIFY2(seen, "the copy's first write was never seen");
+        QVERIFY2(position < size, "the copy was whole before the kill");
+    }
+    QCOMPARE(::kill(child, SIGKILL), 0);
+    QVERIFY(QFile(signal + QStringLiteral(".release")).open(QIODevice::WriteOnly));
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    reaped = true;
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    QCOMPARE(fileContents(), before);
+    QCOMPARE(fileContents(QStringLiteral("test~")), QByteArray("an older copy"));
+    QStringList entries = folderEntries();
+    if (mount.fuse()) {
+        // A file system without unnamed files needs a name for the copy
+        // while it is made, and SIGKILL gives no time to remove it: one
+        // random name, which no later start can collide with.
+        QCOMPARE(entries.size(), 3);
+        QVERIFY2(QRegularExpression(QStringLiteral("^test~\\.[0-9a-f]{16}$")).match(entries.at(2)).hasMatch(),
+                 qPrintable(entries.join(u' ')));
+        entries.removeLast();
+    }
+    QCOMPARE(entries, (QStringList {"test", "test~"}));
+
+    // The next start keeps the test whole.
+    TTestFile file;
+    startTestFile(file);
+    QCOMPARE(fileContents(QStringLiteral("test~")), before);
 }
 
 void TestFileOperations::repeatedStartsKeepDescriptorCountFlat()
