@@ -10,6 +10,7 @@
 #include <QSpacerItem>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cxxabi.h>
 #include <stdexcept>
@@ -84,18 +85,37 @@ std::vector<HeldMessage> &heldMessages()
     return held;
 }
 
+// Whether a held line says that the platform plugin loaded but found no
+// display to talk to, as opposed to a plugin that is missing or broken.
+bool isNoDisplay(const HeldMessage &message)
+{
+    return (message.category == "qt.qpa.xcb" && message.text.startsWith(u"could not connect to display"))
+        || (message.category == "qt.qpa.wayland" && message.text.startsWith(u"Failed to create wl_display"));
+}
+
 void holdMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     if (type != QtFatalMsg) {
         heldMessages().push_back({type, context.category, text});
         return;
     }
-    // Qt's own lines ("Reinstalling the application may fix this problem")
-    // would only mislead, and an abort would leave a core dump: the one
-    // failure that cannot be shown in a box goes to standard error.
-    std::fputs("testmaker: no display could be opened (neither DISPLAY nor WAYLAND_DISPLAY names one that "
-               "answers); testmaker is a desktop program: start it from a graphical session\n",
-               stderr);
+    // Without a display Qt's own lines ("Reinstalling the application may
+    // fix this problem") would only mislead, so that case gets one line of
+    // ours. Any other failure is a packager's to mend: Qt's lines name the
+    // plugin. Either way no abort, which would leave a core dump.
+    const std::vector<HeldMessage> held = std::exchange(heldMessages(), {});
+    if (std::any_of(held.begin(), held.end(), isNoDisplay)) {
+        std::fputs(
+            "testmaker: no display could be opened (neither DISPLAY nor WAYLAND_DISPLAY names one that "
+            "answers); testmaker is a desktop program: start it from a graphical session\n",
+            stderr);
+        ::_exit(1);
+    }
+    qInstallMessageHandler(previousHandler);
+    for (const HeldMessage &message : held)
+        qt_message_output(message.type, QMessageLogContext(nullptr, 0, nullptr, message.category.constData()),
+                          message.text);
+    std::fputs(qPrintable(qFormatLogMessage(type, context, text) + u'\n'), stderr);
     ::_exit(1);
 }
 

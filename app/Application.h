@@ -43,8 +43,9 @@ public:
     [[nodiscard]] static QString messageWithFullStop(QString message);
 
 private:
-    // Holds back Qt's messages while the platform is brought up, and ends
-    // the program with one line of its own when no display can be opened.
+    // Holds back Qt's messages while the platform is brought up. When it
+    // fails, the program ends with status 1: with one line of its own when
+    // no display answered, else with Qt's own lines.
     static int &watchPlatformStart(int &argc);
     static void platformStarted();
 

@@ -92,6 +92,8 @@ private slots:
     void windowCarriesTheProgramsIcon();
     void noDisplayIsOneLineAndStatus1_data();
     void noDisplayIsOneLineAndStatus1();
+    void otherPlatformFailuresKeepQtsLines_data();
+    void otherPlatformFailuresKeepQtsLines();
 
 private:
     void showForm();
@@ -386,34 +388,97 @@ void TestApplication::windowCarriesTheProgramsIcon()
              expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
+namespace {
+
+// Starts the real program with the display variables as given and the
+// rest of this environment, and waits for it to end.
+struct ProgramStart
+{
+    int exitCode = -1;
+    QByteArray err;
+    QByteArray out;
+};
+
+ProgramStart startProgram(const QString &folder, const QList<std::pair<const char *, QString>> &variables)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    for (const auto &[name, value] : variables)
+        environment.insert(QLatin1String(name), value);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(TESTMAKER), QStringList());
+    ProgramStart start;
+    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
+        return start;
+    start.exitCode = process.exitCode();
+    start.err = process.readAllStandardError();
+    start.out = process.readAllStandardOutput();
+    return start;
+}
+
+} // namespace
+
 void TestApplication::noDisplayIsOneLineAndStatus1_data()
 {
+    QTest::addColumn<QString>("platform");
     QTest::addColumn<QString>("display");
-    QTest::newRow("no DISPLAY or WAYLAND_DISPLAY") << "";
-    QTest::newRow("a DISPLAY that does not answer") << ":4711";
+    QTest::newRow("no DISPLAY or WAYLAND_DISPLAY") << ""
+                                                   << "";
+    QTest::newRow("a DISPLAY that does not answer") << ""
+                                                    << ":4711";
+    QTest::newRow("xcb asked for by name, no server") << "xcb"
+                                                      << ":4711";
 }
 
 void TestApplication::noDisplayIsOneLineAndStatus1()
 {
+    QFETCH(QString, platform);
     QFETCH(QString, display);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QLatin1String(name));
+    QList<std::pair<const char *, QString>> variables;
+    if (!platform.isEmpty())
+        variables.append({"QT_QPA_PLATFORM", platform});
     if (!display.isEmpty())
-        environment.insert(QStringLiteral("DISPLAY"), display);
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(m_run->path());
-    process.start(QStringLiteral(TESTMAKER), QStringList());
-    QVERIFY(process.waitForFinished(20000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 1);
-    const QByteArray err = process.readAllStandardError();
-    QCOMPARE(err.count('\n'), 1);
-    QVERIFY2(err.startsWith("testmaker: no display could be opened") && err.contains("graphical session"),
-             err.constData());
-    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+        variables.append({"DISPLAY", display});
+    const ProgramStart start = startProgram(m_run->path(), variables);
+    QCOMPARE(start.exitCode, 1);
+    QCOMPARE(start.err.count('\n'), 1);
+    QVERIFY2(start.err.startsWith("testmaker: no display could be opened")
+                 && start.err.contains("graphical session"),
+             start.err.constData());
+    QCOMPARE(start.out, QByteArray());
+    QVERIFY(!QFileInfo::exists(m_run->filePath(QStringLiteral("test"))));
+}
+
+void TestApplication::otherPlatformFailuresKeepQtsLines_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QByteArray>("qtsLine");
+    QTest::newRow("an unknown platform")
+        << "nosuchplugin" << QByteArray("Could not find the Qt platform plugin \"nosuchplugin\"");
+    QTest::newRow("a list of missing platforms")
+        << "nosuch1;nosuch2" << QByteArray("Could not find the Qt platform plugin \"nosuch2\"");
+}
+
+void TestApplication::otherPlatformFailuresKeepQtsLines()
+{
+    QFETCH(QString, platform);
+    QFETCH(QByteArray, qtsLine);
+
+    // A display that answers or not makes no difference here: no plugin
+    // gets as far as asking.
+    const ProgramStart start
+        = startProgram(m_run->path(), {{"QT_QPA_PLATFORM", platform}, {"DISPLAY", QStringLiteral(":4711")}});
+    QCOMPARE(start.exitCode, 1);
+    QVERIFY2(start.err.contains(qtsLine), start.err.constData());
+    // Qt's fatal line, which names the plugins there are.
+    QVERIFY2(start.err.contains("no Qt platform plugin could be initialized")
+                 && start.err.contains("Available platform plugins are:"),
+             start.err.constData());
+    QVERIFY2(!start.err.contains("no display could be opened"), start.err.constData());
     QVERIFY(!QFileInfo::exists(m_run->filePath(QStringLiteral("test"))));
 }
 
