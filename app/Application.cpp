@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QIcon>
+#include <QImageReader>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
 #include <QSpacerItem>
 #include <QWidget>
@@ -137,15 +139,17 @@ void TApplication::platformStarted()
 
 TApplication::TApplication(int &argc, char **argv)
     : QApplication(watchPlatformStart(argc), argv)
-    , m_title(titleFromProgramPath(applicationFilePath()))
 {
     platformStarted();
     // Docks and task bars find the menu entry's icon and name by this, on
     // X11 with the entry's StartupWMClass, on Wayland by the id itself.
     setDesktopFileName(QLatin1String(DesktopEntryId));
-    // The installed theme's icon, or the one built in when run from the build.
-    setWindowIcon(QIcon::fromTheme(QLatin1String(DesktopEntryId),
-                                   QIcon(QStringLiteral(":/icons/" TESTMAKER_APP_ID ".png"))));
+    // The built-in icon, read by the PNG reader alone: a theme lookup parses
+    // the whole icon theme index, and format detection loads every image
+    // plugin. Docks and menus take the themed icon from the desktop entry.
+    QImageReader iconReader(QStringLiteral(":/icons/" TESTMAKER_APP_ID ".png"), "png");
+    iconReader.setAutoDetectImageFormat(false);
+    setWindowIcon(QIcon(QPixmap::fromImage(iconReader.read())));
     Application = this;
     setFailureHandler([this](std::exception_ptr failure) { ShowException(failure); });
 }
@@ -201,7 +205,11 @@ void TApplication::ShowException(std::exception_ptr failure)
     if (text.isEmpty())
         text = QStringLiteral("Exception %1.").arg(failureText.className);
     const QPointer<QWidget> active = activeWindow();
-    showErrorBox(m_title, text);
+    // Worked out on the first failure: lower case by the locale needs ICU,
+    // which a start with no failure never touches.
+    if (!m_title)
+        m_title = titleFromProgramPath(applicationFilePath());
+    showErrorBox(*m_title, text);
     // Back to the window that was active, whose focus is still on the
     // control that had it.
     if (active)

@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The application object: owns the main window, runs the event loop and
 // shows every failure that a command raises.
@@ -51,7 +52,7 @@ private:
 
     void showApplicationError(std::exception_ptr failure);
 
-    QString m_title;
+    std::optional<QString> m_title;
     std::unique_ptr<QWidget> m_mainForm;
 };
 

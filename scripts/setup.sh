@@ -13,7 +13,7 @@ for need in "$@"; do
                      strace pkg-config libfuse3-dev fuse3 lintian) ;;
     package) packages+=(dpkg-dev file) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    bench) packages+=(libbenchmark-dev time) ;;
+    bench) packages+=(libbenchmark-dev time xvfb xauth xdotool) ;;
     *) echo "setup.sh: unknown need '$need'" >&2; exit 2 ;;
     esac
 done

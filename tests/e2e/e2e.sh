@@ -116,6 +116,10 @@ wmclass=$(sed -n 's/^StartupWMClass=//p' "$(dirname "$0")/../../data/io.github.t
 [ -n "$wmclass" ] || fail "the desktop entry has no StartupWMClass"
 xdotool search --classname "^$wmclass\$" | grep -qx "$window" ||
     fail "the window's WM_CLASS does not match StartupWMClass=$wmclass"
+# The window is up without an image format plugin: its icon is read by the
+# PNG reader alone, which every start would otherwise pay for.
+plugins=$(grep -o '/[^ ]*/imageformats/[^ ]*' "/proc/$program/maps" | sort -u || true)
+[ -z "$plugins" ] || fail "the start loaded image format plugins: $plugins"
 enter_two_pairs "$run1"
 import -window "$window" "$output/entry-look.png"
 click "$ENTER"
