@@ -1,7 +1,7 @@
 #include "Application.h"
 #include "InOutError.h"
-#include "TestSupport.h"
 #include "Unit1.h"
+#include "WindowSupport.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -9,9 +9,6 @@ set -euo pipefail
 export LC_ALL=C.UTF-8
 binary=$(realpath "$1")
 output=$(realpath "$2")
-for tool in Xvfb xdotool xclip import iconv; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
 
 work=$(mktemp -d)
 xvfb=
