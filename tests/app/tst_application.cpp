@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -21,13 +23,42 @@ namespace {
 
 struct SeenBox
 {
+    explicit SeenBox(const QMessageBox *box);
+
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
     bool modal = false;
-    int width = 0;
+    // How wide the caption is in bold, and how much room a title bar as
+    // wide as the box leaves it beside an icon and three buttons, laid out
+    // by the style as Qt lays out its own title bars.
+    int captionWidth = 0;
+    int captionRoom = 0;
 };
+
+SeenBox::SeenBox(const QMessageBox *box)
+    : title(box->windowTitle())
+    , text(box->text())
+    , icon(box->icon())
+    , buttons(int(box->buttons().size()))
+    , modal(box->isModal())
+{
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    captionWidth = QFontMetrics(bold).horizontalAdvance(title);
+    QStyleOptionTitleBar bar;
+    bar.initFrom(box);
+    bar.fontMetrics = QFontMetrics(bold);
+    bar.text = title;
+    bar.icon = QApplication::windowIcon();
+    bar.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+    bar.subControls = QStyle::SC_All;
+    bar.rect = QRect(0, 0, box->width(), box->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, box));
+    captionRoom
+        = box->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, box).width();
+}
 
 // Waits for the next modal message box, notes what it shows, runs whileOpen
 // and then presses its OK button.
@@ -50,8 +81,7 @@ private:
         if (!box || !box->isVisible())
             return;
         m_timer.stop();
-        m_seen.append({box->windowTitle(), box->text(), box->icon(), int(box->buttons().size()),
-                       box->isModal(), box->width()});
+        m_seen.append(SeenBox(box));
         if (m_whileOpen)
             m_whileOpen();
         box->button(QMessageBox::Ok)->click();
@@ -320,10 +350,10 @@ void TestApplication::failedCreationIsAnApplicationError_data()
 
     QTest::newRow("an I/O failure") << std::function<void()>([] { throw EInOutError(5); }) << "EInOutError"
                                     << "File access denied";
-    QTest::newRow("a missing converter") << std::function<void()>([] {
-        throw std::runtime_error("The windows-1251 text converter is not available");
-    }) << "std::runtime_error"
-                                         << "The windows-1251 text converter is not available";
+    QTest::newRow("a standard exception")
+        << std::function<void()>([] { throw std::out_of_range("No window at index 2"); })
+        << "std::out_of_range"
+        << "No window at index 2";
 }
 
 void TestApplication::failedCreationIsAnApplicationError()
@@ -351,18 +381,15 @@ void TestApplication::failedCreationIsAnApplicationError()
 
 void TestApplication::boxIsWideEnoughForItsCaption()
 {
-    // A window manager draws the caption in bold beside an icon and three
-    // buttons, each about as wide as the bar is high (some 1.5 lines).
     showForm();
     BoxWatcher watcher;
     click(Form1, "Button2");
     QCOMPARE(watcher.seen().size(), 1);
-    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
-    const int needed = metrics.horizontalAdvance(watcher.seen().first().title) + 4 * 3 * metrics.height() / 2;
-    QVERIFY2(watcher.seen().first().width >= needed,
-             qPrintable(QStringLiteral("%1 < %2").arg(watcher.seen().first().width).arg(needed)));
+    const SeenBox &box = watcher.seen().first();
+    QVERIFY2(box.captionWidth <= box.captionRoom,
+             qPrintable(QStringLiteral("the caption takes %1 px, its title bar leaves %2")
+                            .arg(box.captionWidth)
+                            .arg(box.captionRoom)));
 }
 
 void TestApplication::windowNamesItsDesktopEntry()
