@@ -5,11 +5,14 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QIcon>
+#include <QImageReader>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
 #include <QSpacerItem>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cxxabi.h>
 #include <stdexcept>
@@ -84,18 +87,37 @@ std::vector<HeldMessage> &heldMessages()
     return held;
 }
 
+// Whether a held line says that the platform plugin loaded but found no
+// display to talk to, as opposed to a plugin that is missing or broken.
+bool isNoDisplay(const HeldMessage &message)
+{
+    return (message.category == "qt.qpa.xcb" && message.text.startsWith(u"could not connect to display"))
+        || (message.category == "qt.qpa.wayland" && message.text.startsWith(u"Failed to create wl_display"));
+}
+
 void holdMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     if (type != QtFatalMsg) {
         heldMessages().push_back({type, context.category, text});
         return;
     }
-    // Qt's own lines ("Reinstalling the application may fix this problem")
-    // would only mislead, and an abort would leave a core dump: the one
-    // failure that cannot be shown in a box goes to standard error.
-    std::fputs("testmaker: no display could be opened (neither DISPLAY nor WAYLAND_DISPLAY names one that "
-               "answers); testmaker is a desktop program: start it from a graphical session\n",
-               stderr);
+    // Without a display Qt's own lines ("Reinstalling the application may
+    // fix this problem") would only mislead, so that case gets one line of
+    // ours. Any other failure is a packager's to mend: Qt's lines name the
+    // plugin. Either way no abort, which would leave a core dump.
+    const std::vector<HeldMessage> held = std::exchange(heldMessages(), {});
+    if (std::any_of(held.begin(), held.end(), isNoDisplay)) {
+        std::fputs(
+            "testmaker: no display could be opened (neither DISPLAY nor WAYLAND_DISPLAY names one that "
+            "answers); testmaker is a desktop program: start it from a graphical session\n",
+            stderr);
+        ::_exit(1);
+    }
+    qInstallMessageHandler(previousHandler);
+    for (const HeldMessage &message : held)
+        qt_message_output(message.type, QMessageLogContext(nullptr, 0, nullptr, message.category.constData()),
+                          message.text);
+    std::fputs(qPrintable(qFormatLogMessage(type, context, text) + u'\n'), stderr);
     ::_exit(1);
 }
 
@@ -117,15 +139,17 @@ void TApplication::platformStarted()
 
 TApplication::TApplication(int &argc, char **argv)
     : QApplication(watchPlatformStart(argc), argv)
-    , m_title(titleFromProgramPath(applicationFilePath()))
 {
     platformStarted();
     // Docks and task bars find the menu entry's icon and name by this, on
     // X11 with the entry's StartupWMClass, on Wayland by the id itself.
     setDesktopFileName(QLatin1String(DesktopEntryId));
-    // The installed theme's icon, or the one built in when run from the build.
-    setWindowIcon(QIcon::fromTheme(QLatin1String(DesktopEntryId),
-                                   QIcon(QStringLiteral(":/icons/" TESTMAKER_APP_ID ".png"))));
+    // The built-in icon, read by the PNG reader alone: a theme lookup parses
+    // the whole icon theme index, and format detection loads every image
+    // plugin. Docks and menus take the themed icon from the desktop entry.
+    QImageReader iconReader(QStringLiteral(":/icons/" TESTMAKER_APP_ID ".png"), "png");
+    iconReader.setAutoDetectImageFormat(false);
+    setWindowIcon(QIcon(QPixmap::fromImage(iconReader.read())));
     Application = this;
     setFailureHandler([this](std::exception_ptr failure) { ShowException(failure); });
 }
@@ -181,7 +205,11 @@ void TApplication::ShowException(std::exception_ptr failure)
     if (text.isEmpty())
         text = QStringLiteral("Exception %1.").arg(failureText.className);
     const QPointer<QWidget> active = activeWindow();
-    showErrorBox(m_title, text);
+    // Worked out on the first failure: lower case by the locale needs ICU,
+    // which a start with no failure never touches.
+    if (!m_title)
+        m_title = titleFromProgramPath(applicationFilePath());
+    showErrorBox(*m_title, text);
     // Back to the window that was active, whose focus is still on the
     // control that had it.
     if (active)

@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The application object: owns the main window, runs the event loop and
 // shows every failure that a command raises.
@@ -43,14 +44,15 @@ public:
     [[nodiscard]] static QString messageWithFullStop(QString message);
 
 private:
-    // Holds back Qt's messages while the platform is brought up, and ends
-    // the program with one line of its own when no display can be opened.
+    // Holds back Qt's messages while the platform is brought up. When it
+    // fails, the program ends with status 1: with one line of its own when
+    // no display answered, else with Qt's own lines.
     static int &watchPlatformStart(int &argc);
     static void platformStarted();
 
     void showApplicationError(std::exception_ptr failure);
 
-    QString m_title;
+    std::optional<QString> m_title;
     std::unique_ptr<QWidget> m_mainForm;
 };
 

@@ -18,7 +18,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The Windows-1251 table is the program's own: no converter is needed.
+# The packaged binaries are stripped, as Debian ships them; the build tree's
+# keep their debug information.
 set(CPACK_STRIP_FILES ON)
 include(CPack)
 

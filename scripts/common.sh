@@ -24,10 +24,16 @@ quietly() {
 }
 
 # setup NEED...: installs the Debian packages that are missing for them.
+# Its lines go to standard error as they come, through the descriptor this
+# script has: /dev/stderr may not be opened again under su.
 setup() {
-    local told
-    told=$("$top/scripts/setup.sh" "$@" | tee /dev/stderr)
-    [ -z "$told" ] || said=1
+    local line status=0
+    while IFS= read -r line; do
+        echo "$line" >&2
+        said=1
+    done < <("$top/scripts/setup.sh" "$@" 2>&1)
+    wait $! || status=$?
+    return "$status"
 }
 
 # configure PRESET

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program, and starts testmaker in the
+# Installs what is missing, builds every program, and starts testmaker in the
 # folder this was called from, where it writes its file "test".
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
@@ -10,6 +10,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 setup build
 configure default
-build default --target testmaker
+build default --target programs
 [ -z "$said" ] || say "starting build/app/testmaker in $(pwd)"
 exec "$top/build/app/testmaker"

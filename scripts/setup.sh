@@ -13,7 +13,7 @@ for need in "$@"; do
                      strace pkg-config libfuse3-dev fuse3 lintian) ;;
     package) packages+=(dpkg-dev file) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    bench) packages+=(libbenchmark-dev time) ;;
+    bench) packages+=(libbenchmark-dev time xvfb xauth xdotool) ;;
     *) echo "setup.sh: unknown need '$need'" >&2; exit 2 ;;
     esac
 done
@@ -25,7 +25,14 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+    # A Debian set up with a root password has no sudo.
+    if ! command -v sudo >/dev/null; then
+        echo "testmaker: missing packages: ${missing[*]}; installing them needs root or sudo (as root: apt-get install ${missing[*]})" >&2
+        exit 1
+    fi
+    as_root=(sudo)
+fi
 echo "testmaker: updating the package lists, to install: ${missing[*]}"
 "${as_root[@]}" apt-get update -qq
 # apt's own reckoning of what that takes, dependencies included.

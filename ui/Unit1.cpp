@@ -79,6 +79,7 @@ TForm1::~TForm1()
         Form1 = nullptr;
 }
 
+// Button3: «запуск программы» (program start).
 void TForm1::Button3Click()
 {
     // Every start empties "test", also after entries: that is the design
@@ -91,6 +92,7 @@ void TForm1::Button3Click()
     ui->Button1->setVisible(true);
 }
 
+// Button1: «Ввод» (enter).
 void TForm1::Button1Click()
 {
     // The buffer is not cleared between entries: a shorter text leaves the
@@ -102,6 +104,7 @@ void TForm1::Button1Click()
     ui->Edit2->setText(QString());
 }
 
+// Button2: «Закрыть» (close).
 void TForm1::Button2Click()
 {
     // Before any start this fails with code 103 and the window stays open,

@@ -1,7 +1,7 @@
 #include "Application.h"
 #include "InOutError.h"
-#include "TestSupport.h"
 #include "Unit1.h"
+#include "WindowSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -21,13 +23,42 @@ namespace {
 
 struct SeenBox
 {
+    explicit SeenBox(const QMessageBox *box);
+
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
     bool modal = false;
-    int width = 0;
+    // How wide the caption is in bold, and how much room a title bar as
+    // wide as the box leaves it beside an icon and three buttons, laid out
+    // by the style as Qt lays out its own title bars.
+    int captionWidth = 0;
+    int captionRoom = 0;
 };
+
+SeenBox::SeenBox(const QMessageBox *box)
+    : title(box->windowTitle())
+    , text(box->text())
+    , icon(box->icon())
+    , buttons(int(box->buttons().size()))
+    , modal(box->isModal())
+{
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    captionWidth = QFontMetrics(bold).horizontalAdvance(title);
+    QStyleOptionTitleBar bar;
+    bar.initFrom(box);
+    bar.fontMetrics = QFontMetrics(bold);
+    bar.text = title;
+    bar.icon = QApplication::windowIcon();
+    bar.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+    bar.subControls = QStyle::SC_All;
+    bar.rect = QRect(0, 0, box->width(), box->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, box));
+    captionRoom
+        = box->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, box).width();
+}
 
 // Waits for the next modal message box, notes what it shows, runs whileOpen
 // and then presses its OK button.
@@ -50,8 +81,7 @@ private:
         if (!box || !box->isVisible())
             return;
         m_timer.stop();
-        m_seen.append({box->windowTitle(), box->text(), box->icon(), int(box->buttons().size()),
-                       box->isModal(), box->width()});
+        m_seen.append(SeenBox(box));
         if (m_whileOpen)
             m_whileOpen();
         box->button(QMessageBox::Ok)->click();
@@ -92,6 +122,8 @@ private slots:
     void windowCarriesTheProgramsIcon();
     void noDisplayIsOneLineAndStatus1_data();
     void noDisplayIsOneLineAndStatus1();
+    void otherPlatformFailuresKeepQtsLines_data();
+    void otherPlatformFailuresKeepQtsLines();
 
 private:
     void showForm();
@@ -318,10 +350,10 @@ void TestApplication::failedCreationIsAnApplicationError_data()
 
     QTest::newRow("an I/O failure") << std::function<void()>([] { throw EInOutError(5); }) << "EInOutError"
                                     << "File access denied";
-    QTest::newRow("another exception: its own class and message")
-        << std::function<void()>([] { throw std::runtime_error("Something else failed"); })
-        << "std::runtime_error"
-        << "Something else failed";
+    QTest::newRow("a standard exception")
+        << std::function<void()>([] { throw std::out_of_range("No window at index 2"); })
+        << "std::out_of_range"
+        << "No window at index 2";
 }
 
 void TestApplication::failedCreationIsAnApplicationError()
@@ -349,18 +381,15 @@ void TestApplication::failedCreationIsAnApplicationError()
 
 void TestApplication::boxIsWideEnoughForItsCaption()
 {
-    // A window manager draws the caption in bold beside an icon and three
-    // buttons, each about as wide as the bar is high (some 1.5 lines).
     showForm();
     BoxWatcher watcher;
     click(Form1, "Button2");
     QCOMPARE(watcher.seen().size(), 1);
-    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
-    const int needed = metrics.horizontalAdvance(watcher.seen().first().title) + 4 * 3 * metrics.height() / 2;
-    QVERIFY2(watcher.seen().first().width >= needed,
-             qPrintable(QStringLiteral("%1 < %2").arg(watcher.seen().first().width).arg(needed)));
+    const SeenBox &box = watcher.seen().first();
+    QVERIFY2(box.captionWidth <= box.captionRoom,
+             qPrintable(QStringLiteral("the caption takes %1 px, its title bar leaves %2")
+                            .arg(box.captionWidth)
+                            .arg(box.captionRoom)));
 }
 
 void TestApplication::windowNamesItsDesktopEntry()
@@ -386,34 +415,97 @@ void TestApplication::windowCarriesTheProgramsIcon()
              expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
+namespace {
+
+// Starts the real program with the display variables as given and the
+// rest of this environment, and waits for it to end.
+struct ProgramStart
+{
+    int exitCode = -1;
+    QByteArray err;
+    QByteArray out;
+};
+
+ProgramStart startProgram(const QString &folder, const QList<std::pair<const char *, QString>> &variables)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    for (const auto &[name, value] : variables)
+        environment.insert(QLatin1String(name), value);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(TESTMAKER), QStringList());
+    ProgramStart start;
+    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
+        return start;
+    start.exitCode = process.exitCode();
+    start.err = process.readAllStandardError();
+    start.out = process.readAllStandardOutput();
+    return start;
+}
+
+} // namespace
+
 void TestApplication::noDisplayIsOneLineAndStatus1_data()
 {
+    QTest::addColumn<QString>("platform");
     QTest::addColumn<QString>("display");
-    QTest::newRow("no DISPLAY or WAYLAND_DISPLAY") << "";
-    QTest::newRow("a DISPLAY that does not answer") << ":4711";
+    QTest::newRow("no DISPLAY or WAYLAND_DISPLAY") << ""
+                                                   << "";
+    QTest::newRow("a DISPLAY that does not answer") << ""
+                                                    << ":4711";
+    QTest::newRow("xcb asked for by name, no server") << "xcb"
+                                                      << ":4711";
 }
 
 void TestApplication::noDisplayIsOneLineAndStatus1()
 {
+    QFETCH(QString, platform);
     QFETCH(QString, display);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QLatin1String(name));
+    QList<std::pair<const char *, QString>> variables;
+    if (!platform.isEmpty())
+        variables.append({"QT_QPA_PLATFORM", platform});
     if (!display.isEmpty())
-        environment.insert(QStringLiteral("DISPLAY"), display);
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(m_run->path());
-    process.start(QStringLiteral(TESTMAKER), QStringList());
-    QVERIFY(process.waitForFinished(20000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 1);
-    const QByteArray err = process.readAllStandardError();
-    QCOMPARE(err.count('\n'), 1);
-    QVERIFY2(err.startsWith("testmaker: no display could be opened") && err.contains("graphical session"),
-             err.constData());
-    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+        variables.append({"DISPLAY", display});
+    const ProgramStart start = startProgram(m_run->path(), variables);
+    QCOMPARE(start.exitCode, 1);
+    QCOMPARE(start.err.count('\n'), 1);
+    QVERIFY2(start.err.startsWith("testmaker: no display could be opened")
+                 && start.err.contains("graphical session"),
+             start.err.constData());
+    QCOMPARE(start.out, QByteArray());
+    QVERIFY(!QFileInfo::exists(m_run->filePath(QStringLiteral("test"))));
+}
+
+void TestApplication::otherPlatformFailuresKeepQtsLines_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QByteArray>("qtsLine");
+    QTest::newRow("an unknown platform")
+        << "nosuchplugin" << QByteArray("Could not find the Qt platform plugin \"nosuchplugin\"");
+    QTest::newRow("a list of missing platforms")
+        << "nosuch1;nosuch2" << QByteArray("Could not find the Qt platform plugin \"nosuch2\"");
+}
+
+void TestApplication::otherPlatformFailuresKeepQtsLines()
+{
+    QFETCH(QString, platform);
+    QFETCH(QByteArray, qtsLine);
+
+    // A display that answers or not makes no difference here: no plugin
+    // gets as far as asking.
+    const ProgramStart start
+        = startProgram(m_run->path(), {{"QT_QPA_PLATFORM", platform}, {"DISPLAY", QStringLiteral(":4711")}});
+    QCOMPARE(start.exitCode, 1);
+    QVERIFY2(start.err.contains(qtsLine), start.err.constData());
+    // Qt's fatal line, which names the plugins there are.
+    QVERIFY2(start.err.contains("no Qt platform plugin could be initialized")
+                 && start.err.contains("Available platform plugins are:"),
+             start.err.constData());
+    QVERIFY2(!start.err.contains("no display could be opened"), start.err.constData());
     QVERIFY(!QFileInfo::exists(m_run->filePath(QStringLiteral("test"))));
 }
 

@@ -9,9 +9,6 @@ set -euo pipefail
 export LC_ALL=C.UTF-8
 binary=$(realpath "$1")
 output=$(realpath "$2")
-for tool in Xvfb xdotool xclip import iconv; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
 
 work=$(mktemp -d)
 xvfb=
@@ -116,6 +113,10 @@ wmclass=$(sed -n 's/^StartupWMClass=//p' "$(dirname "$0")/../../data/io.github.t
 [ -n "$wmclass" ] || fail "the desktop entry has no StartupWMClass"
 xdotool search --classname "^$wmclass\$" | grep -qx "$window" ||
     fail "the window's WM_CLASS does not match StartupWMClass=$wmclass"
+# The window is up without an image format plugin: its icon is read by the
+# PNG reader alone, which every start would otherwise pay for.
+plugins=$(grep -o '/[^ ]*/imageformats/[^ ]*' "/proc/$program/maps" | sort -u || true)
+[ -z "$plugins" ] || fail "the start loaded image format plugins: $plugins"
 enter_two_pairs "$run1"
 import -window "$window" "$output/entry-look.png"
 click "$ENTER"

@@ -14,7 +14,20 @@ if ! diff -u "$expected" "$root.list"; then
 fi
 rm -f "$root.list"
 [ -x "$root/usr/bin/testmaker" ] && [ -x "$root/usr/bin/testmaker-export" ] || { echo "FAIL: binaries not executable"; exit 1; }
-man -l "$root/usr/share/man/man1/testmaker-export.1.gz" 2>/dev/null | grep -q -- '--format' || { echo "FAIL: the exporter's man page lacks its options"; exit 1; }
+man1="$root/usr/share/man/man1"
+man -l "$man1/testmaker-export.1.gz" 2>/dev/null | grep -q -- '--format' || { echo "FAIL: the exporter's man page lacks its options"; exit 1; }
+# Both pages point to each other and carry the version in their footers;
+# the program's page says what a start does to test~ and how to export.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+for page in testmaker testmaker-export; do
+    text=$(MANWIDTH=80 man -l "$man1/$page.1.gz" 2>/dev/null)
+    grep -q '^SEE ALSO' <<<"$text" || { echo "FAIL: $page(1) has no SEE ALSO"; exit 1; }
+    tail -n 1 <<<"$text" | grep -q "testmaker $version" || { echo "FAIL: $page(1)'s footer lacks the version $version"; exit 1; }
+done
+text=$(MANWIDTH=80 man -l "$man1/testmaker.1.gz" 2>/dev/null)
+for words in 'test~' 'Question bank' 'Anki' '.txt'; do
+    grep -qF -- "$words" <<<"$text" || { echo "FAIL: testmaker(1) does not mention $words"; exit 1; }
+done
 bash "$(dirname "$0")/rpath.sh" "$root/usr/bin/testmaker" "$root/usr/bin/testmaker-export" >/dev/null ||
     { echo "FAIL: an installed binary has a library search path"; exit 1; }
 echo "PASS: install holds the $(wc -l <"$expected") expected files"

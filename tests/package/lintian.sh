@@ -6,7 +6,6 @@ set -euo pipefail
 build=$1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-command -v lintian >/dev/null || { echo "FAIL: lintian is not installed"; exit 1; }
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >"$out/cpack.log" 2>&1 || { cat "$out/cpack.log"; echo "FAIL: cpack"; exit 1; }
 deb=$(ls "$out"/testmaker_*.deb)
 # Root runs it in CI; lintian only warns about that on its own stderr.

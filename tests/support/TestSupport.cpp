@@ -1,50 +1,13 @@
 #include "TestSupport.h"
 
-#include "Unit1.h"
-
-#include <QDir>
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace TestSupport {
-
-FreshRun::FreshRun()
-{
-    m_valid = m_dir.isValid() && QDir::setCurrent(m_dir.path());
-    TestFile.assign({});
-    Entry = TTestEntry {};
-}
-
-FreshRun::~FreshRun()
-{
-    TestFile.assign({});
-    QDir::setCurrent(QDir::tempPath());
-}
-
-void click(const QWidget *window, const char *button)
-{
-    QTest::mouseClick(control<QPushButton>(window, button), Qt::LeftButton);
-}
-
-void type(const QWidget *window, const char *field, const QString &text)
-{
-    auto *edit = control<QLineEdit>(window, field);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype length = text.at(i).isHighSurrogate() ? 2 : 1;
-        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text.mid(i, length), Qt::NoModifier);
-        i += length - 1;
-    }
-}
-
-QByteArray slot(const QByteArray &bytes)
-{
-    QByteArray s(256, '\0');
-    s[0] = char(bytes.size());
-    s.replace(1, bytes.size(), bytes);
-    return s;
-}
 
 QByteArray fileContents(const QString &name)
 {
@@ -74,6 +37,41 @@ void FileSizeLimit::lift()
     ::setrlimit(RLIMIT_FSIZE, &m_previous);
     std::signal(SIGXFSZ, m_previousHandler);
     m_set = false;
+}
+
+namespace {
+
+bool require(bool present, const QString &missing, const std::source_location &where)
+{
+    if (present)
+        return true;
+    if (qEnvironmentVariable("CI") == QLatin1String("true")) {
+        const QByteArray why = (missing + QStringLiteral(" (CI=true: a test may not be skipped)")).toUtf8();
+        QTest::qFail(why.constData(), where.file_name(), int(where.line()));
+    } else {
+        QTest::qSkip(missing.toUtf8().constData(), where.file_name(), int(where.line()));
+    }
+    return false;
+}
+
+} // namespace
+
+bool requireTool(const char *program, std::source_location where)
+{
+    const QString name = QString::fromLatin1(program);
+    return require(!QStandardPaths::findExecutable(name).isEmpty(),
+                   name + QStringLiteral(" is not installed"), where);
+}
+
+bool requireRoot(std::source_location where)
+{
+    return require(::geteuid() == 0, QStringLiteral("this test needs root"), where);
+}
+
+bool requireFuse(std::source_location where)
+{
+    return require(QFileInfo::exists(QStringLiteral("/dev/fuse")),
+                   QStringLiteral("FUSE (/dev/fuse) is missing"), where);
 }
 
 } // namespace TestSupport

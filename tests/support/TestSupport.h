@@ -1,51 +1,17 @@
 #pragma once
 
-// What the window's, the shell's and the store's tests share.
+// What the tests of every target share, on Qt Core alone: files, a file size
+// limit, and the skip of a test whose tool or privilege is missing.
 
 #include <QByteArray>
 #include <QString>
-#include <QTemporaryDir>
-#include <QWidget>
 
 #include <csignal>
+#include <source_location>
 #include <sys/resource.h>
 
 namespace TestSupport {
 
-// A fresh run of the program in a temporary folder of its own: the test
-// file closed and the record buffer zero, as at program start. The folder
-// is the working folder until the fixture ends.
-class FreshRun
-{
-public:
-    FreshRun();
-    ~FreshRun();
-    FreshRun(const FreshRun &) = delete;
-    FreshRun &operator=(const FreshRun &) = delete;
-
-    [[nodiscard]] bool isValid() const { return m_valid; }
-    [[nodiscard]] QString path() const { return m_dir.path(); }
-    [[nodiscard]] QString filePath(const QString &name) const { return m_dir.filePath(name); }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_valid = false;
-};
-
-// A control of the window by its object name.
-template<typename T> T *control(const QWidget *window, const char *name)
-{
-    return window->findChild<T *>(QString::fromLatin1(name));
-}
-
-void click(const QWidget *window, const char *button);
-// Types text into a field one character at a time, as a keyboard with any
-// layout would.
-void type(const QWidget *window, const char *field, const QString &text);
-
-// A record's text slot as a fresh run stores it: the length byte, the bytes,
-// zeros after them.
-[[nodiscard]] QByteArray slot(const QByteArray &bytes);
 // A file's bytes, or "<unreadable>".
 [[nodiscard]] QByteArray fileContents(const QString &name = QStringLiteral("test"));
 
@@ -70,4 +36,29 @@ private:
     bool m_set = false;
 };
 
+// Whether the test can go on. When the program named (looked up in PATH),
+// root, or FUSE is missing, the test is marked skipped with what is missing;
+// with CI=true in the environment it fails instead, so that CI can never
+// pass by skipping. Use the macros below, which also leave the test.
+[[nodiscard]] bool requireTool(const char *program,
+                               std::source_location where = std::source_location::current());
+[[nodiscard]] bool requireRoot(std::source_location where = std::source_location::current());
+[[nodiscard]] bool requireFuse(std::source_location where = std::source_location::current());
+
 } // namespace TestSupport
+
+#define REQUIRE_TOOL(program)                                                                                \
+    do {                                                                                                     \
+        if (!TestSupport::requireTool(program))                                                              \
+            return;                                                                                          \
+    } while (false)
+#define REQUIRE_ROOT()                                                                                       \
+    do {                                                                                                     \
+        if (!TestSupport::requireRoot())                                                                     \
+            return;                                                                                          \
+    } while (false)
+#define REQUIRE_FUSE()                                                                                       \
+    do {                                                                                                     \
+        if (!TestSupport::requireFuse())                                                                     \
+            return;                                                                                          \
+    } while (false)

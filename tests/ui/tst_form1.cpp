@@ -1,7 +1,7 @@
 #include "CommandDispatch.h"
 #include "InOutError.h"
-#include "TestSupport.h"
 #include "Unit1.h"
+#include "WindowSupport.h"
 
 #include <QAccessible>
 #include <QApplication>
