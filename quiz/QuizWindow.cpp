@@ -3,6 +3,7 @@
 #include "ResultsFile.h"
 #include "ReviewModel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -321,8 +322,13 @@ void QuizWindow::enterPressed()
 int QuizWindow::ask(QMessageBox &box)
 {
     m_question = &box;
+    const QPointer<QWidget> focus = QApplication::focusWidget();
     box.exec();
     m_question.clear();
+    // Back to the page and the field the pupil was in.
+    activateWindow();
+    if (focus)
+        focus->setFocus();
     if (m_timeRanOut)
         return QMessageBox::NoButton;
     return box.standardButton(box.clickedButton());
@@ -341,8 +347,11 @@ void QuizWindow::finishPressed()
             finishAttempt(true);
             return;
         }
-        if (pressed != QMessageBox::Yes)
+        if (pressed != QMessageBox::Yes) {
+            // Back to answering.
+            m_answer->setFocus();
             return;
+        }
     }
     finishAttempt(false);
 }

@@ -77,237 +77,237 @@
 <context>
     <name>QuizWindow</name>
     <message>
-        <location filename="../QuizWindow.cpp" line="91"/>
+        <location filename="../QuizWindow.cpp" line="92"/>
         <source>Test</source>
         <translation>Тест</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="96"/>
+        <location filename="../QuizWindow.cpp" line="97"/>
         <source>About the test</source>
         <translation>О тесте</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="97"/>
+        <location filename="../QuizWindow.cpp" line="98"/>
         <source>&amp;Choose Another Test…</source>
         <translation>&amp;Выбрать другой тест…</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="98"/>
+        <location filename="../QuizWindow.cpp" line="99"/>
         <source>Your &amp;name:</source>
         <translation>Ваше &amp;имя:</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="101"/>
+        <location filename="../QuizWindow.cpp" line="102"/>
         <source>Your name</source>
         <translation>Ваше имя</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="103"/>
+        <location filename="../QuizWindow.cpp" line="104"/>
         <source>&amp;Start</source>
         <translation>&amp;Начать</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="135"/>
+        <location filename="../QuizWindow.cpp" line="136"/>
         <source>Progress</source>
         <translation>Ход теста</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="137"/>
+        <location filename="../QuizWindow.cpp" line="138"/>
         <source>Time left</source>
         <translation>Осталось времени</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="141"/>
+        <location filename="../QuizWindow.cpp" line="142"/>
         <source>Question</source>
         <translation>Вопрос</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="150"/>
+        <location filename="../QuizWindow.cpp" line="151"/>
         <source>Your &amp;answer:</source>
         <translation>Ваш &amp;ответ:</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="153"/>
+        <location filename="../QuizWindow.cpp" line="154"/>
         <source>Your answer</source>
         <translation>Ваш ответ</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="155"/>
+        <location filename="../QuizWindow.cpp" line="156"/>
         <source>&amp;Back</source>
         <translation>&amp;Назад</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="156"/>
+        <location filename="../QuizWindow.cpp" line="157"/>
         <source>&amp;Next</source>
         <translation>&amp;Далее</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="157"/>
+        <location filename="../QuizWindow.cpp" line="158"/>
         <source>&amp;Finish</source>
         <translation>&amp;Завершить</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="186"/>
+        <location filename="../QuizWindow.cpp" line="187"/>
         <source>Score</source>
         <translation>Итог</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="192"/>
+        <location filename="../QuizWindow.cpp" line="193"/>
         <source>About the result</source>
         <translation>О результате</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="194"/>
+        <location filename="../QuizWindow.cpp" line="195"/>
         <source>Where the result was saved</source>
         <translation>Куда записан результат</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="198"/>
+        <location filename="../QuizWindow.cpp" line="199"/>
         <source>Answers</source>
         <translation>Ответы</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="207"/>
+        <location filename="../QuizWindow.cpp" line="208"/>
         <source>Next &amp;Pupil</source>
         <translation>Следующий &amp;ученик</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="232"/>
+        <location filename="../QuizWindow.cpp" line="233"/>
         <source>Quiz: %1</source>
         <translation>Тестирование: %1</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="233"/>
+        <location filename="../QuizWindow.cpp" line="234"/>
         <source>Test: %1</source>
         <translation>Тест: %1</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="236"/>
+        <location filename="../QuizWindow.cpp" line="237"/>
         <source>This test cannot be opened: %1.</source>
         <translation>Этот тест нельзя открыть: %1.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="238"/>
+        <location filename="../QuizWindow.cpp" line="239"/>
         <source>This test has no question to ask, so it cannot be started.</source>
         <translation>В этом тесте нет ни одного вопроса, поэтому его нельзя начать.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="240"/>
+        <location filename="../QuizWindow.cpp" line="241"/>
         <source>Questions: %1</source>
         <translation>Вопросов: %1</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="242"/>
+        <location filename="../QuizWindow.cpp" line="243"/>
         <source>Time: %1 min</source>
         <translation>Время: %1 мин</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="245"/>
+        <location filename="../QuizWindow.cpp" line="246"/>
         <source>The file ends in %1 bytes that are not a whole entry; they are left out.</source>
         <translation>Файл заканчивается неполной записью (байт: %1); она не используется.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="254"/>
+        <location filename="../QuizWindow.cpp" line="255"/>
         <source>Choose a Test</source>
         <translation>Выбор теста</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="254"/>
+        <location filename="../QuizWindow.cpp" line="255"/>
         <source>All files (*)</source>
         <translation>Все файлы (*)</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="283"/>
+        <location filename="../QuizWindow.cpp" line="284"/>
         <source>Question %1 of %2</source>
         <translation>Вопрос %1 из %2</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="336"/>
+        <location filename="../QuizWindow.cpp" line="342"/>
         <source>Questions without an answer: %1. Finish all the same?</source>
         <translation>Вопросов без ответа: %1. Всё равно завершить?</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="357"/>
+        <location filename="../QuizWindow.cpp" line="366"/>
         <source>Time left: %1:%2</source>
         <translation>Осталось: %1:%2</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="387"/>
+        <location filename="../QuizWindow.cpp" line="396"/>
         <source>Right: %1 of %2 (%3 %). Mark: %4</source>
         <translation>Верно: %1 из %2 (%3 %). Оценка: %4</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="393"/>
+        <location filename="../QuizWindow.cpp" line="402"/>
         <source>No answer here is marked by the computer; the teacher marks them.</source>
         <translation>Ни один ответ здесь не проверяется компьютером; их оценивает учитель.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="396"/>
+        <location filename="../QuizWindow.cpp" line="405"/>
         <source>Pupil: %1</source>
         <translation>Ученик: %1</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="398"/>
+        <location filename="../QuizWindow.cpp" line="407"/>
         <source>The time ran out; the answers typed by then were marked.</source>
         <translation>Время вышло; проверены ответы, введённые к этому моменту.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="400"/>
+        <location filename="../QuizWindow.cpp" line="409"/>
         <source>Not marked by the computer (open questions): %1</source>
         <translation>Не проверено компьютером (открытые вопросы): %1</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="419"/>
+        <location filename="../QuizWindow.cpp" line="428"/>
         <source>The result could not be added to %1: %2.</source>
         <translation>Не удалось добавить результат в %1: %2.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="423"/>
+        <location filename="../QuizWindow.cpp" line="432"/>
         <source>It is still here: try again, or save it into another file.</source>
         <translation>Результат не потерян: попробуйте ещё раз или сохраните его в другой файл.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="425"/>
+        <location filename="../QuizWindow.cpp" line="434"/>
         <source>Save into &amp;Another File…</source>
         <translation>Сохранить в &amp;другой файл…</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="427"/>
+        <location filename="../QuizWindow.cpp" line="436"/>
         <source>&amp;Discard the Result…</source>
         <translation>&amp;Отказаться от результата…</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="432"/>
+        <location filename="../QuizWindow.cpp" line="441"/>
         <source>Add the Result to a File</source>
         <translation>Добавить результат в файл</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="433"/>
+        <location filename="../QuizWindow.cpp" line="442"/>
         <source>CSV files (*.csv);;All files (*)</source>
         <translation>Файлы CSV (*.csv);;Все файлы (*)</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="445"/>
+        <location filename="../QuizWindow.cpp" line="454"/>
         <source>The result of %1 is then kept nowhere. Discard it?</source>
         <translation>Результат ученика %1 тогда нигде не сохранится. Отказаться от него?</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="450"/>
+        <location filename="../QuizWindow.cpp" line="459"/>
         <source>This result was not saved.</source>
         <translation>Этот результат не сохранён.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="468"/>
+        <location filename="../QuizWindow.cpp" line="477"/>
         <source>The result was added to %1.</source>
         <translation>Результат добавлен в %1.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="470"/>
+        <location filename="../QuizWindow.cpp" line="479"/>
         <source>The result was added to %1, since %2 holds the results of another test.</source>
         <translation>Результат добавлен в %1, так как в %2 записаны результаты другого теста.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="496"/>
+        <location filename="../QuizWindow.cpp" line="505"/>
         <source>A pupil is answering. Close the quiz? The answers are then lost.</source>
         <translation>Ученик отвечает на вопросы. Закрыть тестирование? Ответы будут потеряны.</translation>
     </message>
