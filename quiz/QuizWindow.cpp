@@ -80,6 +80,7 @@ QuizWindow::QuizWindow(const QuizOptions &options, QWidget *parent)
     if (path.isEmpty())
         path = QStringLiteral("test");
     openTest(path);
+    m_pupilName->setFocus();
 }
 
 QuizWindow::~QuizWindow() = default;
@@ -145,6 +146,10 @@ QWidget *QuizWindow::createQuestionPage()
     m_questionText->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_questionText->setFocusPolicy(Qt::NoFocus);
     m_questionText->setFrameShape(QFrame::NoFrame);
+    // It reads as the page's text, not as a field to type in.
+    QPalette plain = m_questionText->palette();
+    plain.setColor(QPalette::Base, plain.color(QPalette::Window));
+    m_questionText->setPalette(plain);
     QFont bigger = m_questionText->font();
     bigger.setPointSizeF(bigger.pointSizeF() * 1.3);
     m_questionText->setFont(bigger);
@@ -411,8 +416,10 @@ void QuizWindow::finishAttempt(bool timedOut)
     m_rowNote->clear();
     m_reviewModel->refresh();
     m_review->setVisible(m_flow.options().review);
-    m_review->resizeColumnToContents(ReviewModel::NumberColumn);
-    m_review->resizeColumnToContents(ReviewModel::VerdictColumn);
+    // The view sizes a column by the rows on screen, whatever the test's size.
+    for (const int column : {ReviewModel::NumberColumn, ReviewModel::AnswerColumn, ReviewModel::CorrectColumn,
+                             ReviewModel::VerdictColumn})
+        m_review->resizeColumnToContents(column);
     m_nextPupil->setEnabled(false);
     saveRow();
 }

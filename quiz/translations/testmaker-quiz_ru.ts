@@ -77,237 +77,237 @@
 <context>
     <name>QuizWindow</name>
     <message>
-        <location filename="../QuizWindow.cpp" line="92"/>
+        <location filename="../QuizWindow.cpp" line="93"/>
         <source>Test</source>
         <translation>Тест</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="97"/>
+        <location filename="../QuizWindow.cpp" line="98"/>
         <source>About the test</source>
         <translation>О тесте</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="98"/>
+        <location filename="../QuizWindow.cpp" line="99"/>
         <source>&amp;Choose Another Test…</source>
         <translation>&amp;Выбрать другой тест…</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="99"/>
+        <location filename="../QuizWindow.cpp" line="100"/>
         <source>Your &amp;name:</source>
         <translation>Ваше &amp;имя:</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="102"/>
+        <location filename="../QuizWindow.cpp" line="103"/>
         <source>Your name</source>
         <translation>Ваше имя</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="104"/>
+        <location filename="../QuizWindow.cpp" line="105"/>
         <source>&amp;Start</source>
         <translation>&amp;Начать</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="136"/>
+        <location filename="../QuizWindow.cpp" line="137"/>
         <source>Progress</source>
         <translation>Ход теста</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="138"/>
+        <location filename="../QuizWindow.cpp" line="139"/>
         <source>Time left</source>
         <translation>Осталось времени</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="142"/>
+        <location filename="../QuizWindow.cpp" line="143"/>
         <source>Question</source>
         <translation>Вопрос</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="151"/>
+        <location filename="../QuizWindow.cpp" line="156"/>
         <source>Your &amp;answer:</source>
         <translation>Ваш &amp;ответ:</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="154"/>
+        <location filename="../QuizWindow.cpp" line="159"/>
         <source>Your answer</source>
         <translation>Ваш ответ</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="156"/>
+        <location filename="../QuizWindow.cpp" line="161"/>
         <source>&amp;Back</source>
         <translation>&amp;Назад</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="157"/>
+        <location filename="../QuizWindow.cpp" line="162"/>
         <source>&amp;Next</source>
         <translation>&amp;Далее</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="158"/>
+        <location filename="../QuizWindow.cpp" line="163"/>
         <source>&amp;Finish</source>
         <translation>&amp;Завершить</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="187"/>
+        <location filename="../QuizWindow.cpp" line="192"/>
         <source>Score</source>
         <translation>Итог</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="193"/>
+        <location filename="../QuizWindow.cpp" line="198"/>
         <source>About the result</source>
         <translation>О результате</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="195"/>
+        <location filename="../QuizWindow.cpp" line="200"/>
         <source>Where the result was saved</source>
         <translation>Куда записан результат</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="199"/>
+        <location filename="../QuizWindow.cpp" line="204"/>
         <source>Answers</source>
         <translation>Ответы</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="208"/>
+        <location filename="../QuizWindow.cpp" line="213"/>
         <source>Next &amp;Pupil</source>
         <translation>Следующий &amp;ученик</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="233"/>
+        <location filename="../QuizWindow.cpp" line="238"/>
         <source>Quiz: %1</source>
         <translation>Тестирование: %1</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="234"/>
+        <location filename="../QuizWindow.cpp" line="239"/>
         <source>Test: %1</source>
         <translation>Тест: %1</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="237"/>
+        <location filename="../QuizWindow.cpp" line="242"/>
         <source>This test cannot be opened: %1.</source>
         <translation>Этот тест нельзя открыть: %1.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="239"/>
+        <location filename="../QuizWindow.cpp" line="244"/>
         <source>This test has no question to ask, so it cannot be started.</source>
         <translation>В этом тесте нет ни одного вопроса, поэтому его нельзя начать.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="241"/>
+        <location filename="../QuizWindow.cpp" line="246"/>
         <source>Questions: %1</source>
         <translation>Вопросов: %1</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="243"/>
+        <location filename="../QuizWindow.cpp" line="248"/>
         <source>Time: %1 min</source>
         <translation>Время: %1 мин</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="246"/>
+        <location filename="../QuizWindow.cpp" line="251"/>
         <source>The file ends in %1 bytes that are not a whole entry; they are left out.</source>
         <translation>Файл заканчивается неполной записью (байт: %1); она не используется.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="255"/>
+        <location filename="../QuizWindow.cpp" line="260"/>
         <source>Choose a Test</source>
         <translation>Выбор теста</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="255"/>
+        <location filename="../QuizWindow.cpp" line="260"/>
         <source>All files (*)</source>
         <translation>Все файлы (*)</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="284"/>
+        <location filename="../QuizWindow.cpp" line="289"/>
         <source>Question %1 of %2</source>
         <translation>Вопрос %1 из %2</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="342"/>
+        <location filename="../QuizWindow.cpp" line="347"/>
         <source>Questions without an answer: %1. Finish all the same?</source>
         <translation>Вопросов без ответа: %1. Всё равно завершить?</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="366"/>
+        <location filename="../QuizWindow.cpp" line="371"/>
         <source>Time left: %1:%2</source>
         <translation>Осталось: %1:%2</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="396"/>
+        <location filename="../QuizWindow.cpp" line="401"/>
         <source>Right: %1 of %2 (%3 %). Mark: %4</source>
         <translation>Верно: %1 из %2 (%3 %). Оценка: %4</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="402"/>
+        <location filename="../QuizWindow.cpp" line="407"/>
         <source>No answer here is marked by the computer; the teacher marks them.</source>
         <translation>Ни один ответ здесь не проверяется компьютером; их оценивает учитель.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="405"/>
+        <location filename="../QuizWindow.cpp" line="410"/>
         <source>Pupil: %1</source>
         <translation>Ученик: %1</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="407"/>
+        <location filename="../QuizWindow.cpp" line="412"/>
         <source>The time ran out; the answers typed by then were marked.</source>
         <translation>Время вышло; проверены ответы, введённые к этому моменту.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="409"/>
+        <location filename="../QuizWindow.cpp" line="414"/>
         <source>Not marked by the computer (open questions): %1</source>
         <translation>Не проверено компьютером (открытые вопросы): %1</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="428"/>
+        <location filename="../QuizWindow.cpp" line="435"/>
         <source>The result could not be added to %1: %2.</source>
         <translation>Не удалось добавить результат в %1: %2.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="432"/>
+        <location filename="../QuizWindow.cpp" line="439"/>
         <source>It is still here: try again, or save it into another file.</source>
         <translation>Результат не потерян: попробуйте ещё раз или сохраните его в другой файл.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="434"/>
+        <location filename="../QuizWindow.cpp" line="441"/>
         <source>Save into &amp;Another File…</source>
         <translation>Сохранить в &amp;другой файл…</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="436"/>
+        <location filename="../QuizWindow.cpp" line="443"/>
         <source>&amp;Discard the Result…</source>
         <translation>&amp;Отказаться от результата…</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="441"/>
+        <location filename="../QuizWindow.cpp" line="448"/>
         <source>Add the Result to a File</source>
         <translation>Добавить результат в файл</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="442"/>
+        <location filename="../QuizWindow.cpp" line="449"/>
         <source>CSV files (*.csv);;All files (*)</source>
         <translation>Файлы CSV (*.csv);;Все файлы (*)</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="454"/>
+        <location filename="../QuizWindow.cpp" line="461"/>
         <source>The result of %1 is then kept nowhere. Discard it?</source>
         <translation>Результат ученика %1 тогда нигде не сохранится. Отказаться от него?</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="459"/>
+        <location filename="../QuizWindow.cpp" line="466"/>
         <source>This result was not saved.</source>
         <translation>Этот результат не сохранён.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="477"/>
+        <location filename="../QuizWindow.cpp" line="484"/>
         <source>The result was added to %1.</source>
         <translation>Результат добавлен в %1.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="479"/>
+        <location filename="../QuizWindow.cpp" line="486"/>
         <source>The result was added to %1, since %2 holds the results of another test.</source>
         <translation>Результат добавлен в %1, так как в %2 записаны результаты другого теста.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="505"/>
+        <location filename="../QuizWindow.cpp" line="512"/>
         <source>A pupil is answering. Close the quiz? The answers are then lost.</source>
         <translation>Ученик отвечает на вопросы. Закрыть тестирование? Ответы будут потеряны.</translation>
     </message>
