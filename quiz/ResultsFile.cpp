@@ -77,13 +77,21 @@ Outcome appendTo(const QString &path, const QByteArray &header, const QByteArray
         }
         bytes = row;
     }
-    const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
+    // One write holds the whole row; only a short one (a file size limit, a
+    // full disk) is followed by another, which then gives the reason.
+    qsizetype written = 0;
     error = 0;
-    if (written < 0)
-        error = errno;
-    else if (written != bytes.size())
-        error = ENOSPC;
-    else if (::fdatasync(fd) != 0)
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        written += n;
+    }
+    if (error == 0 && ::fdatasync(fd) != 0)
         error = errno;
     if (error != 0 && written > 0) {
         // Nothing of a failed row stays, so a retry cannot write it twice.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -21,6 +22,10 @@ void setIdentity(QCoreApplication &application)
 
 int main(int argc, char *argv[])
 {
+    // Under a file size limit, a results row that does not fit fails like
+    // one on a full disk, and the row stays on screen, instead of the
+    // signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QuizTranslations translations;
     // The command line is read before a display is needed, so that --help
     // and its mistakes work in a terminal without one, in its language.

@@ -7,6 +7,7 @@
 #include "QuizTestFiles.h"
 #include "ResultsCsv.h"
 #include "ResultsFile.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QProcess>
@@ -49,6 +50,7 @@ private slots:
     void numberedResultsPath_data();
     void numberedResultsPath();
     void failedWriteLeavesTheFileAsItWas();
+    void rowCutShortByASizeLimitIsCutBackOff();
     void twoProcessesAppendingAtOnceKeepEveryRowWhole();
 
     void thresholds_data();
@@ -456,6 +458,24 @@ void QuizCoreTest::failedWriteLeavesTheFileAsItWas()
     QVERIFY(outcome.error != 0);
     QCOMPARE(outcome.path, path);
     QVERIFY(!QFile::exists(path));
+}
+
+void QuizCoreTest::rowCutShortByASizeLimitIsCutBackOff()
+{
+    const QString path = m_dir->filePath(QStringLiteral("test.results.csv"));
+    QVERIFY(writeTest(path, {}, "a,b\r\n1,2\r\n"));
+    AppendOutcome outcome;
+    {
+        // Room for half of the row.
+        TestSupport::FileSizeLimit limit(10 + 10);
+        QVERIFY(limit.isSet());
+        outcome = appendResultsRow(path, "a,b\r\n", "long row, twenty\r\n");
+    }
+    QCOMPARE(outcome.error, EFBIG);
+    QCOMPARE(contents(path), QByteArray("a,b\r\n1,2\r\n"));
+    // Trying again without the limit writes it once.
+    QCOMPARE(appendResultsRow(path, "a,b\r\n", "long row, twenty\r\n").error, 0);
+    QCOMPARE(contents(path), QByteArray("a,b\r\n1,2\r\nlong row, twenty\r\n"));
 }
 
 void QuizCoreTest::twoProcessesAppendingAtOnceKeepEveryRowWhole()
