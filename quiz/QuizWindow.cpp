@@ -21,6 +21,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+
 namespace {
 
 QPushButton *button(const QString &text, const char *name, QWidget *parent)
@@ -424,17 +426,35 @@ void QuizWindow::finishAttempt(bool timedOut)
     saveRow();
 }
 
+QString QuizWindow::appendRow(const QString &target, AppendOutcome &outcome)
+{
+    // A results path that names the test, by any name or link, would append
+    // text to its records.
+    struct stat test
+    {
+    }, results {};
+    if (::stat(QFile::encodeName(m_flow.testPath()).constData(), &test) == 0
+        && ::stat(QFile::encodeName(target).constData(), &results) == 0 && test.st_dev == results.st_dev
+        && test.st_ino == results.st_ino) {
+        outcome = {EINVAL, target};
+        return tr("The result cannot be added to %1: it is the test file itself.").arg(shownPath(target));
+    }
+    outcome = appendResultsRow(target, m_flow.csvHeader(), m_flow.csvRow());
+    if (outcome.error == 0)
+        return {};
+    return tr("The result could not be added to %1: %2.")
+        .arg(shownPath(outcome.path), systemReason(outcome.error));
+}
+
 void QuizWindow::saveRow()
 {
     QString target = resultsPath();
-    AppendOutcome outcome = appendResultsRow(target, m_flow.csvHeader(), m_flow.csvRow());
+    AppendOutcome outcome;
+    QString failure = appendRow(target, outcome);
     // The result is on the page before any box about its row comes.
     m_pages->setCurrentWidget(m_resultPage);
-    while (outcome.error != 0) {
-        QMessageBox box(QMessageBox::Warning, windowTitle(),
-                        tr("The result could not be added to %1: %2.")
-                            .arg(shownPath(outcome.path), systemReason(outcome.error)),
-                        QMessageBox::NoButton, this);
+    while (!failure.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(), failure, QMessageBox::NoButton, this);
         box.setObjectName(QStringLiteral("RowFailure"));
         box.setInformativeText(tr("It is still here: try again, or save it into another file."));
         QPushButton *retry = box.addButton(QMessageBox::Retry);
@@ -470,7 +490,7 @@ void QuizWindow::saveRow()
         } else if (box.clickedButton() != retry) {
             continue;
         }
-        outcome = appendResultsRow(target, m_flow.csvHeader(), m_flow.csvRow());
+        failure = appendRow(target, outcome);
     }
     m_rowState = RowState::Kept;
     showRowNote(outcome.path, target);

@@ -2,6 +2,7 @@
 
 #include "QuizFlow.h"
 #include "QuizOptions.h"
+#include "ResultsFile.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -58,6 +59,8 @@ private:
     void showTimeLeft();
     void checkTime();
     void saveRow();
+    // Adds the row to target: the empty string, or why not.
+    [[nodiscard]] QString appendRow(const QString &target, AppendOutcome &outcome);
     void showRowNote(const QString &path, const QString &firstChoice);
     void nextPupil();
     // Runs a question box that the running out of time may close: the

@@ -77,237 +77,242 @@
 <context>
     <name>QuizWindow</name>
     <message>
-        <location filename="../QuizWindow.cpp" line="93"/>
+        <location filename="../QuizWindow.cpp" line="95"/>
         <source>Test</source>
         <translation>Тест</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="98"/>
+        <location filename="../QuizWindow.cpp" line="100"/>
         <source>About the test</source>
         <translation>О тесте</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="99"/>
+        <location filename="../QuizWindow.cpp" line="101"/>
         <source>&amp;Choose Another Test…</source>
         <translation>&amp;Выбрать другой тест…</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="100"/>
+        <location filename="../QuizWindow.cpp" line="102"/>
         <source>Your &amp;name:</source>
         <translation>Ваше &amp;имя:</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="103"/>
+        <location filename="../QuizWindow.cpp" line="105"/>
         <source>Your name</source>
         <translation>Ваше имя</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="105"/>
+        <location filename="../QuizWindow.cpp" line="107"/>
         <source>&amp;Start</source>
         <translation>&amp;Начать</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="137"/>
+        <location filename="../QuizWindow.cpp" line="139"/>
         <source>Progress</source>
         <translation>Ход теста</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="139"/>
+        <location filename="../QuizWindow.cpp" line="141"/>
         <source>Time left</source>
         <translation>Осталось времени</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="143"/>
+        <location filename="../QuizWindow.cpp" line="145"/>
         <source>Question</source>
         <translation>Вопрос</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="156"/>
+        <location filename="../QuizWindow.cpp" line="158"/>
         <source>Your &amp;answer:</source>
         <translation>Ваш &amp;ответ:</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="159"/>
+        <location filename="../QuizWindow.cpp" line="161"/>
         <source>Your answer</source>
         <translation>Ваш ответ</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="161"/>
+        <location filename="../QuizWindow.cpp" line="163"/>
         <source>&amp;Back</source>
         <translation>&amp;Назад</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="162"/>
+        <location filename="../QuizWindow.cpp" line="164"/>
         <source>&amp;Next</source>
         <translation>&amp;Далее</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="163"/>
+        <location filename="../QuizWindow.cpp" line="165"/>
         <source>&amp;Finish</source>
         <translation>&amp;Завершить</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="192"/>
+        <location filename="../QuizWindow.cpp" line="194"/>
         <source>Score</source>
         <translation>Итог</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="198"/>
+        <location filename="../QuizWindow.cpp" line="200"/>
         <source>About the result</source>
         <translation>О результате</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="200"/>
+        <location filename="../QuizWindow.cpp" line="202"/>
         <source>Where the result was saved</source>
         <translation>Куда записан результат</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="204"/>
+        <location filename="../QuizWindow.cpp" line="206"/>
         <source>Answers</source>
         <translation>Ответы</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="213"/>
+        <location filename="../QuizWindow.cpp" line="215"/>
         <source>Next &amp;Pupil</source>
         <translation>Следующий &amp;ученик</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="238"/>
+        <location filename="../QuizWindow.cpp" line="240"/>
         <source>Quiz: %1</source>
         <translation>Тестирование: %1</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="239"/>
+        <location filename="../QuizWindow.cpp" line="241"/>
         <source>Test: %1</source>
         <translation>Тест: %1</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="242"/>
+        <location filename="../QuizWindow.cpp" line="244"/>
         <source>This test cannot be opened: %1.</source>
         <translation>Этот тест нельзя открыть: %1.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="244"/>
+        <location filename="../QuizWindow.cpp" line="246"/>
         <source>This test has no question to ask, so it cannot be started.</source>
         <translation>В этом тесте нет ни одного вопроса, поэтому его нельзя начать.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="246"/>
+        <location filename="../QuizWindow.cpp" line="248"/>
         <source>Questions: %1</source>
         <translation>Вопросов: %1</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="248"/>
+        <location filename="../QuizWindow.cpp" line="250"/>
         <source>Time: %1 min</source>
         <translation>Время: %1 мин</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="251"/>
+        <location filename="../QuizWindow.cpp" line="253"/>
         <source>The file ends in %1 bytes that are not a whole entry; they are left out.</source>
         <translation>Файл заканчивается неполной записью (байт: %1); она не используется.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="260"/>
+        <location filename="../QuizWindow.cpp" line="262"/>
         <source>Choose a Test</source>
         <translation>Выбор теста</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="260"/>
+        <location filename="../QuizWindow.cpp" line="262"/>
         <source>All files (*)</source>
         <translation>Все файлы (*)</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="289"/>
+        <location filename="../QuizWindow.cpp" line="291"/>
         <source>Question %1 of %2</source>
         <translation>Вопрос %1 из %2</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="347"/>
+        <location filename="../QuizWindow.cpp" line="349"/>
         <source>Questions without an answer: %1. Finish all the same?</source>
         <translation>Вопросов без ответа: %1. Всё равно завершить?</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="371"/>
+        <location filename="../QuizWindow.cpp" line="373"/>
         <source>Time left: %1:%2</source>
         <translation>Осталось: %1:%2</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="401"/>
+        <location filename="../QuizWindow.cpp" line="403"/>
         <source>Right: %1 of %2 (%3 %). Mark: %4</source>
         <translation>Верно: %1 из %2 (%3 %). Оценка: %4</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="407"/>
+        <location filename="../QuizWindow.cpp" line="409"/>
         <source>No answer here is marked by the computer; the teacher marks them.</source>
         <translation>Ни один ответ здесь не проверяется компьютером; их оценивает учитель.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="410"/>
+        <location filename="../QuizWindow.cpp" line="412"/>
         <source>Pupil: %1</source>
         <translation>Ученик: %1</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="412"/>
+        <location filename="../QuizWindow.cpp" line="414"/>
         <source>The time ran out; the answers typed by then were marked.</source>
         <translation>Время вышло; проверены ответы, введённые к этому моменту.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="414"/>
+        <location filename="../QuizWindow.cpp" line="416"/>
         <source>Not marked by the computer (open questions): %1</source>
         <translation>Не проверено компьютером (открытые вопросы): %1</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="435"/>
+        <location filename="../QuizWindow.cpp" line="440"/>
+        <source>The result cannot be added to %1: it is the test file itself.</source>
+        <translation>Нельзя добавить результат в %1: это сам файл теста.</translation>
+    </message>
+    <message>
+        <location filename="../QuizWindow.cpp" line="445"/>
         <source>The result could not be added to %1: %2.</source>
         <translation>Не удалось добавить результат в %1: %2.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="439"/>
+        <location filename="../QuizWindow.cpp" line="459"/>
         <source>It is still here: try again, or save it into another file.</source>
         <translation>Результат не потерян: попробуйте ещё раз или сохраните его в другой файл.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="441"/>
+        <location filename="../QuizWindow.cpp" line="461"/>
         <source>Save into &amp;Another File…</source>
         <translation>Сохранить в &amp;другой файл…</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="443"/>
+        <location filename="../QuizWindow.cpp" line="463"/>
         <source>&amp;Discard the Result…</source>
         <translation>&amp;Отказаться от результата…</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="448"/>
+        <location filename="../QuizWindow.cpp" line="468"/>
         <source>Add the Result to a File</source>
         <translation>Добавить результат в файл</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="449"/>
+        <location filename="../QuizWindow.cpp" line="469"/>
         <source>CSV files (*.csv);;All files (*)</source>
         <translation>Файлы CSV (*.csv);;Все файлы (*)</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="461"/>
+        <location filename="../QuizWindow.cpp" line="481"/>
         <source>The result of %1 is then kept nowhere. Discard it?</source>
         <translation>Результат ученика %1 тогда нигде не сохранится. Отказаться от него?</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="466"/>
+        <location filename="../QuizWindow.cpp" line="486"/>
         <source>This result was not saved.</source>
         <translation>Этот результат не сохранён.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="484"/>
+        <location filename="../QuizWindow.cpp" line="504"/>
         <source>The result was added to %1.</source>
         <translation>Результат добавлен в %1.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="486"/>
+        <location filename="../QuizWindow.cpp" line="506"/>
         <source>The result was added to %1, since %2 holds the results of another test.</source>
         <translation>Результат добавлен в %1, так как в %2 записаны результаты другого теста.</translation>
     </message>
     <message>
-        <location filename="../QuizWindow.cpp" line="512"/>
+        <location filename="../QuizWindow.cpp" line="532"/>
         <source>A pupil is answering. Close the quiz? The answers are then lost.</source>
         <translation>Ученик отвечает на вопросы. Закрыть тестирование? Ответы будут потеряны.</translation>
     </message>

@@ -118,6 +118,7 @@ private slots:
     void rowOfAnotherTestGoesToANumberedFileAndThePageNamesIt();
     void failedAppendUnderFaultFsKeepsTheRowAndOffersTheSaveDialog();
     void aRowIsDiscardedOnlyOnPurpose();
+    void theTestFileItselfNeverTakesARow();
 
 private:
     std::unique_ptr<QuizWindow> startWindow(const Pairs &pairs, QuizOptions options = {});
@@ -535,6 +536,34 @@ void QuizWindowTest::aRowIsDiscardedOnlyOnPurpose()
     QCOMPARE(seen, QStringList({"RowFailure", "", "RowFailure", ""}));
     QCOMPARE(text(window.get(), "RowNote"), QStringLiteral("This result was not saved."));
     QCOMPARE(text(window.get(), "Score"), QStringLiteral("Right: 1 of 1 (100 %). Mark: 5"));
+}
+
+void QuizWindowTest::theTestFileItselfNeverTakesARow()
+{
+    const QString link = m_dir->filePath(QStringLiteral("results.csv"));
+    QuizOptions options;
+    options.resultsPath = link;
+    auto window = startWindow({{QStringLiteral("a?"), QStringLiteral("1")}}, options);
+    QVERIFY(QFile::link(m_test, link));
+    const QByteArray before = contents(m_test);
+    begin(window.get());
+    answer(window.get(), QStringLiteral("1"));
+    QString reason;
+    const QString kept = m_dir->filePath(QStringLiteral("kept.csv"));
+    auto came = onModal<QMessageBox>([&](QMessageBox *box) {
+        reason = box->text();
+        onModal<QFileDialog>([&](QFileDialog *dialog) {
+            dialog->selectFile(kept);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        child<QPushButton>(box, "SaveElsewhere")->click();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(*came);
+    QCOMPARE(reason,
+             QStringLiteral("The result cannot be added to %1: it is the test file itself.").arg(link));
+    QCOMPARE(contents(m_test), before);
+    QCOMPARE(contents(kept).count('\n'), 2);
 }
 
 QTEST_MAIN(QuizWindowTest)
