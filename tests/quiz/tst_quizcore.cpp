@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <random>
 
 using Verdict = QuizFlow::Verdict;
 Q_DECLARE_METATYPE(Verdict)
@@ -31,6 +32,7 @@ private slots:
     void decodesThroughTheStoreTable();
 
     void blankQuestionsAreNotAskedAndNumberedByRecord();
+    void askedQuestionsAreTheNonBlankOnesAcrossBlocks();
     void goingBackKeepsTypedText();
     void unansweredCountsBlankAnswers();
     void marks_data();
@@ -176,6 +178,36 @@ void QuizCoreTest::blankQuestionsAreNotAskedAndNumberedByRecord()
              QByteArray("finished at,seconds,pupil,test,right,marked,percent,mark,"
                         "answer 2,right 2,answer 4,right 4,answer 6,right 6\r\n"));
     QVERIFY2(flow.csvRow().endsWith(",3,3,100,5,1,1,2,1,3,1\r\n"), flow.csvRow());
+}
+
+void QuizCoreTest::askedQuestionsAreTheNonBlankOnesAcrossBlocks()
+{
+    // Runs of blank questions of every length, over several of the
+    // reader's blocks, the file's first and last records among them.
+    Pairs pairs;
+    QStringList expected;
+    std::mt19937 random(3);
+    for (int i = 0; i < 1000; ++i) {
+        const bool blank = i == 0 || i == 999 || (i / 50) % 3 == 1 || random() % 4 == 0;
+        const QString question = blank ? QString(random() % 3, u' ') : QStringLiteral("q%1").arg(i);
+        pairs.append({question, QStringLiteral("a%1").arg(i)});
+        if (!blank)
+            expected << question;
+    }
+    QuizFlow flow;
+    QCOMPARE(flow.open(testFile(pairs)), 0);
+    QCOMPARE(flow.questionCount(), expected.size());
+    flow.start(QStringLiteral("Аня"));
+    QStringList asked;
+    do
+        asked << flow.questionText();
+    while (flow.next());
+    QCOMPARE(asked, expected);
+    while (flow.back()) { }
+    QCOMPARE(flow.questionText(), expected.first());
+    flow.finish(false);
+    for (int step = 0; step < expected.size(); step += 37)
+        QCOMPARE(QStringLiteral("q%1").arg(flow.review(step).record - 1), expected.at(step));
 }
 
 void QuizCoreTest::goingBackKeepsTypedText()
