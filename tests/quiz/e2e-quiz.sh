@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Drives the real testmaker-quiz in a real X server from the keyboard alone,
 # as a pupil would, in Russian: the name, answers, going back, Finish with a
-# question unanswered, the result, the next pupil. Checks the results file
+# question unanswered, the result, the next pupil, with a time limit. Checks the results file
 # and leaves the README's screenshots in OUTPUT_FOLDER.
 #   e2e-quiz.sh TESTMAKER_QUIZ DESKTOP_ENTRY OUTPUT_FOLDER
 set -euo pipefail
@@ -54,7 +54,7 @@ record() { slot "$1"; slot "$2"; }
 } >"$work/test"
 [ "$(stat -c %s "$work/test")" = 1536 ] || fail "the test file was not written"
 
-(cd "$work" && exec "$binary" --results "$work/results.csv" test) >"$work/program.log" 2>&1 &
+(cd "$work" && exec "$binary" --minutes 10 --results "$work/results.csv" test) >"$work/program.log" 2>&1 &
 program=$!
 window=
 for _ in $(seq 100); do
