@@ -1,0 +1,77 @@
+// The quiz's window from the start of main() to the first paint of its
+// first question, and the peak memory by then:
+//   bench_quiz [--shuffle] FILE
+// prints "MILLISECONDS PEAK_KIB". The pupil's name is typed and the start
+// pressed as soon as the start page is up, as a test program can.
+
+#include "QuizOptions.h"
+#include "QuizTranslations.h"
+#include "QuizWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+class FirstPaint : public QObject
+{
+public:
+    using QObject::QObject;
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            // Not quit(), which would close the window, and the window asks
+            // first while a pupil is answering.
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QElapsedTimer clock;
+    clock.start();
+    QApplication application(argc, argv);
+    QuizTranslations translations;
+    translations.install(application);
+    QStringList arguments = application.arguments();
+    QuizOptions options;
+    options.shuffle = arguments.removeAll(QStringLiteral("--shuffle")) > 0;
+    if (arguments.size() != 2) {
+        std::fprintf(stderr, "usage: bench_quiz [--shuffle] FILE\n");
+        return 2;
+    }
+    options.testPath = arguments.at(1);
+    QuizWindow window(options);
+    window.show();
+    auto *question = window.findChild<QPlainTextEdit *>(QStringLiteral("QuestionText"));
+    FirstPaint firstPaint;
+    question->viewport()->installEventFilter(&firstPaint);
+    window.findChild<QLineEdit *>(QStringLiteral("PupilName"))->setText(QStringLiteral("Bench"));
+    auto *start = window.findChild<QPushButton *>(QStringLiteral("Start"));
+    if (!start->isEnabled()) {
+        std::fprintf(stderr, "bench_quiz: %s cannot be started\n", qPrintable(options.testPath));
+        return 1;
+    }
+    start->click();
+    application.exec();
+    const qint64 elapsed = clock.elapsed();
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("%lld %ld\n", static_cast<long long>(elapsed), usage.ru_maxrss);
+    return firstPaint.painted ? 0 : 1;
+}

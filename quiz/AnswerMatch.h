@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <string_view>
+
+// A text of the test file, decoded through the store's code page table
+// (0x98 reads as U+FFFD).
+[[nodiscard]] QString decodedText(std::string_view bytes);
+
+// The form in which two answers are compared: NFC, trimmed, every run of
+// white space one space, case-folded, and «ё» taken as «е». "*" is a
+// character like any other.
+[[nodiscard]] QString comparableAnswer(const QString &text);
+
+// Whether the pupil's answer is the correct one by that rule.
+[[nodiscard]] bool answerMatches(const QString &typed, const QString &correct);

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "EntryReader.h"
+#include "QuizOptions.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QString>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+// One pupil's attempt at a test, from the start page to the result, without
+// any widget: the pages show it and hand it what the pupil does.
+//
+// The entries stay in the file and are read when needed, a block at a time;
+// the flow holds the records whose question is blank (not asked), the
+// pupil's answers, and with shuffling the order, a few bytes a question.
+class QuizFlow
+{
+public:
+    enum class Verdict { Right, Wrong, NotMarked };
+
+    struct Result
+    {
+        std::int64_t right = 0;
+        std::int64_t marked = 0;
+        std::int64_t notMarked = 0;
+        int percent = -1; // -1 and mark 0: nothing was marked
+        int mark = 0;
+        bool timedOut = false;
+        std::int64_t seconds = 0;
+        QDateTime finishedAt;
+    };
+
+    // One asked question on the result page.
+    struct Review
+    {
+        std::int64_t record = 0; // from 1, as the exports number entries
+        QString question;
+        QString answer;
+        QString correct;
+        Verdict verdict = Verdict::NotMarked;
+    };
+
+    explicit QuizFlow(const QuizOptions &options = {});
+
+    // Opens a test and counts its questions: 0, or the errno of opening or
+    // reading it. Whole records are used when the file ends in part of one.
+    [[nodiscard]] int open(const QString &path);
+    [[nodiscard]] QString testPath() const { return m_path; }
+    [[nodiscard]] bool isOpen() const { return m_reader.isOpen(); }
+    [[nodiscard]] std::int64_t entryCount() const { return m_entries; }
+    [[nodiscard]] std::int64_t questionCount() const { return m_entries - std::int64_t(m_blank.size()); }
+    [[nodiscard]] std::int64_t trailingBytes() const { return m_trailing; }
+
+    [[nodiscard]] bool canStart(const QString &pupil) const;
+    // Starts the attempt; a seed gives a known order to a shuffling test.
+    void start(const QString &pupil, std::uint64_t seed = 0);
+    [[nodiscard]] bool isRunning() const { return m_running; }
+    [[nodiscard]] bool isFinished() const { return m_finished; }
+    [[nodiscard]] QString pupil() const { return m_pupil; }
+
+    // The step the pupil is on, from 0, of questionCount() steps.
+    [[nodiscard]] std::int64_t step() const { return m_step; }
+    [[nodiscard]] bool isLastStep() const { return m_step + 1 == questionCount(); }
+    bool next();
+    bool back();
+    // The question of the current step; the empty string when the file no
+    // longer has it (it shrank meanwhile).
+    [[nodiscard]] QString questionText();
+    [[nodiscard]] QString answer() const { return answerAt(positionOf(m_step)); }
+    void setAnswer(const QString &text);
+    [[nodiscard]] std::int64_t unansweredCount() const;
+
+    // Time left of the limit, or a negative duration without one.
+    [[nodiscard]] std::chrono::milliseconds timeLeft() const;
+
+    // Ends the attempt and marks it; the CSV header and row are then ready.
+    const Result &finish(bool timedOut, const QDateTime &at = QDateTime::currentDateTime());
+    [[nodiscard]] const Result &result() const { return m_result; }
+    [[nodiscard]] const QByteArray &csvHeader() const { return m_header; }
+    [[nodiscard]] const QByteArray &csvRow() const { return m_row; }
+    // The finished attempt's step, in the order the pupil was asked.
+    [[nodiscard]] Review review(std::int64_t step);
+
+    // The next pupil: the same test, read again, and nothing of the last one.
+    [[nodiscard]] int reset();
+
+    [[nodiscard]] const QuizOptions &options() const { return m_options; }
+
+private:
+    [[nodiscard]] std::int64_t positionOf(std::int64_t step) const;
+    [[nodiscard]] std::int64_t recordOf(std::int64_t position) const;
+    [[nodiscard]] QString answerAt(std::int64_t position) const;
+    [[nodiscard]] bool readRecord(std::int64_t record, TTestEntry &entry);
+    void forget();
+
+    QuizOptions m_options;
+    QString m_path;
+    TEntryReader m_reader;
+    std::int64_t m_entries = 0;
+    std::int64_t m_trailing = 0;
+    // Records not asked, in ascending order: an asked question's record is
+    // found from its position by a search in these.
+    std::vector<std::int64_t> m_blank;
+    std::vector<std::uint32_t> m_order; // with shuffling: step -> position
+    std::unordered_map<std::int64_t, QString> m_answers; // position -> typed text
+
+    QString m_pupil;
+    std::int64_t m_step = 0;
+    bool m_running = false;
+    bool m_finished = false;
+    QElapsedTimer m_clock;
+    Result m_result;
+    QByteArray m_header;
+    QByteArray m_row;
+};

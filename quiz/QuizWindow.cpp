@@ -1,0 +1,547 @@
+#include "QuizWindow.h"
+
+#include "ResultsFile.h"
+#include "ReviewModel.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <sys/stat.h>
+
+namespace {
+
+QPushButton *button(const QString &text, const char *name, QWidget *parent)
+{
+    auto *result = new QPushButton(text, parent);
+    result->setObjectName(QLatin1String(name));
+    result->setAccessibleName(QString(text).remove(u'&'));
+    // Enter presses a focused button, outside a dialog too.
+    result->setAutoDefault(true);
+    return result;
+}
+
+QLabel *label(const char *name, QWidget *parent)
+{
+    auto *result = new QLabel(parent);
+    result->setObjectName(QLatin1String(name));
+    result->setWordWrap(true);
+    result->setTextFormat(Qt::PlainText);
+    return result;
+}
+
+QString shownPath(const QString &path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+QString systemReason(int error)
+{
+    return qt_error_string(error);
+}
+
+} // namespace
+
+QuizWindow::QuizWindow(const QuizOptions &options, QWidget *parent)
+    : QWidget(parent)
+    , m_flow(options)
+{
+    setObjectName(QStringLiteral("QuizWindow"));
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("Pages"));
+    m_startPage = createStartPage();
+    m_questionPage = createQuestionPage();
+    m_resultPage = createResultPage();
+    m_pages->addWidget(m_startPage);
+    m_pages->addWidget(m_questionPage);
+    m_pages->addWidget(m_resultPage);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_pages);
+    resize(720, 480);
+
+    m_timer.setInterval(250);
+    connect(&m_timer, &QTimer::timeout, this, &QuizWindow::checkTime);
+
+    QString path = options.testPath;
+    if (path.isEmpty())
+        path = QSettings().value(QLatin1String(TestSettingsKey)).toString();
+    if (path.isEmpty())
+        path = QStringLiteral("test");
+    openTest(path);
+    m_pupilName->setFocus();
+}
+
+QuizWindow::~QuizWindow() = default;
+
+QWidget *QuizWindow::createStartPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("StartPage"));
+    m_testName = label("TestName", page);
+    m_testName->setAccessibleName(tr("Test"));
+    QFont bigger = m_testName->font();
+    bigger.setPointSizeF(bigger.pointSizeF() * 1.3);
+    m_testName->setFont(bigger);
+    m_testState = label("TestState", page);
+    m_testState->setAccessibleName(tr("About the test"));
+    m_chooseTest = button(tr("&Choose Another Test…"), "ChooseTest", page);
+    auto *nameLabel = new QLabel(tr("Your &name:"), page);
+    m_pupilName = new QLineEdit(page);
+    m_pupilName->setObjectName(QStringLiteral("PupilName"));
+    m_pupilName->setAccessibleName(tr("Your name"));
+    nameLabel->setBuddy(m_pupilName);
+    m_start = button(tr("&Start"), "Start", page);
+
+    auto *chooseRow = new QHBoxLayout;
+    chooseRow->addWidget(m_chooseTest);
+    chooseRow->addStretch();
+    auto *startRow = new QHBoxLayout;
+    startRow->addStretch();
+    startRow->addWidget(m_start);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(m_testName);
+    layout->addWidget(m_testState);
+    layout->addLayout(chooseRow);
+    layout->addSpacing(16);
+    layout->addWidget(nameLabel);
+    layout->addWidget(m_pupilName);
+    layout->addStretch();
+    layout->addLayout(startRow);
+    setTabOrder(m_pupilName, m_start);
+    setTabOrder(m_start, m_chooseTest);
+
+    connect(m_chooseTest, &QPushButton::clicked, this, &QuizWindow::chooseTest);
+    connect(m_pupilName, &QLineEdit::textChanged, this, &QuizWindow::updateStartButton);
+    connect(m_pupilName, &QLineEdit::returnPressed, this, &QuizWindow::startAttempt);
+    connect(m_start, &QPushButton::clicked, this, &QuizWindow::startAttempt);
+    return page;
+}
+
+QWidget *QuizWindow::createQuestionPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("QuestionPage"));
+    m_progress = label("Progress", page);
+    m_progress->setAccessibleName(tr("Progress"));
+    m_timeLeft = label("TimeLeft", page);
+    m_timeLeft->setAccessibleName(tr("Time left"));
+    m_timeLeft->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_questionText = new QPlainTextEdit(page);
+    m_questionText->setObjectName(QStringLiteral("QuestionText"));
+    m_questionText->setAccessibleName(tr("Question"));
+    m_questionText->setReadOnly(true);
+    // The whole question, wrapped, also a long word without spaces.
+    m_questionText->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_questionText->setFocusPolicy(Qt::NoFocus);
+    m_questionText->setFrameShape(QFrame::NoFrame);
+    // It reads as the page's text, not as a field to type in.
+    QPalette plain = m_questionText->palette();
+    plain.setColor(QPalette::Base, plain.color(QPalette::Window));
+    m_questionText->setPalette(plain);
+    QFont bigger = m_questionText->font();
+    bigger.setPointSizeF(bigger.pointSizeF() * 1.3);
+    m_questionText->setFont(bigger);
+    auto *answerLabel = new QLabel(tr("Your &answer:"), page);
+    m_answer = new QLineEdit(page);
+    m_answer->setObjectName(QStringLiteral("Answer"));
+    m_answer->setAccessibleName(tr("Your answer"));
+    answerLabel->setBuddy(m_answer);
+    m_back = button(tr("&Back"), "Back", page);
+    m_next = button(tr("&Next"), "Next", page);
+    m_finish = button(tr("&Finish"), "Finish", page);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_progress);
+    top->addWidget(m_timeLeft);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_back);
+    buttons->addWidget(m_next);
+    buttons->addStretch();
+    buttons->addWidget(m_finish);
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(top);
+    layout->addWidget(m_questionText, 1);
+    layout->addWidget(answerLabel);
+    layout->addWidget(m_answer);
+    layout->addLayout(buttons);
+
+    connect(m_answer, &QLineEdit::returnPressed, this, &QuizWindow::enterPressed);
+    connect(m_back, &QPushButton::clicked, this, &QuizWindow::goBack);
+    connect(m_next, &QPushButton::clicked, this, &QuizWindow::goNext);
+    connect(m_finish, &QPushButton::clicked, this, &QuizWindow::finishPressed);
+    return page;
+}
+
+QWidget *QuizWindow::createResultPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("ResultPage"));
+    m_score = label("Score", page);
+    m_score->setAccessibleName(tr("Score"));
+    QFont bigger = m_score->font();
+    bigger.setPointSizeF(bigger.pointSizeF() * 1.5);
+    bigger.setBold(true);
+    m_score->setFont(bigger);
+    m_resultNote = label("ResultNote", page);
+    m_resultNote->setAccessibleName(tr("About the result"));
+    m_rowNote = label("RowNote", page);
+    m_rowNote->setAccessibleName(tr("Where the result was saved"));
+    m_reviewModel = new ReviewModel(m_flow, this);
+    m_review = new QTableView(page);
+    m_review->setObjectName(QStringLiteral("Review"));
+    m_review->setAccessibleName(tr("Answers"));
+    m_review->setModel(m_reviewModel);
+    m_review->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_review->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_review->setWordWrap(true);
+    m_review->verticalHeader()->hide();
+    m_review->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_review->horizontalHeader()->setStretchLastSection(false);
+    m_review->horizontalHeader()->setSectionResizeMode(ReviewModel::QuestionColumn, QHeaderView::Stretch);
+    m_nextPupil = button(tr("Next &Pupil"), "NextPupil", page);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_nextPupil);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(m_score);
+    layout->addWidget(m_resultNote);
+    layout->addWidget(m_rowNote);
+    layout->addWidget(m_review, 1);
+    layout->addLayout(buttons);
+
+    connect(m_nextPupil, &QPushButton::clicked, this, &QuizWindow::nextPupil);
+    return page;
+}
+
+QString QuizWindow::resultsPath() const
+{
+    const QString given = m_flow.options().resultsPath;
+    return given.isEmpty() ? m_flow.testPath() + QStringLiteral(".results.csv") : given;
+}
+
+void QuizWindow::openTest(const QString &path)
+{
+    const int error = m_flow.open(path);
+    setWindowTitle(tr("Quiz: %1").arg(QFileInfo(path).fileName()));
+    m_testName->setText(tr("Test: %1").arg(shownPath(path)));
+    QStringList state;
+    if (error != 0) {
+        state << tr("This test cannot be opened: %1.").arg(systemReason(error));
+    } else if (m_flow.questionCount() == 0) {
+        state << tr("This test has no question to ask, so it cannot be started.");
+    } else {
+        state << tr("Questions: %1").arg(m_flow.questionCount());
+        if (m_flow.options().timeLimit.count() > 0)
+            state << tr("Time: %1 min").arg(m_flow.options().timeLimit.count() / 60000);
+    }
+    if (error == 0 && m_flow.trailingBytes() > 0)
+        state << tr("The file ends in %1 bytes that are not a whole entry; they are left out.")
+                     .arg(m_flow.trailingBytes());
+    m_testState->setText(state.join(u'\n'));
+    updateStartButton();
+}
+
+void QuizWindow::chooseTest()
+{
+    const QString chosen = QFileDialog::getOpenFileName(
+        this, tr("Choose a Test"), QFileInfo(m_flow.testPath()).absolutePath(), tr("All files (*)"));
+    if (chosen.isEmpty())
+        return;
+    QSettings().setValue(QLatin1String(TestSettingsKey), QFileInfo(chosen).absoluteFilePath());
+    openTest(chosen);
+}
+
+void QuizWindow::updateStartButton()
+{
+    m_start->setEnabled(m_flow.canStart(m_pupilName->text()));
+}
+
+void QuizWindow::startAttempt()
+{
+    if (!m_flow.canStart(m_pupilName->text()))
+        return;
+    m_flow.start(m_pupilName->text());
+    m_timeRanOut = false;
+    m_rowState = RowState::None;
+    m_timeLeft->setVisible(m_flow.timeLeft().count() >= 0);
+    if (m_flow.timeLeft().count() >= 0)
+        m_timer.start();
+    m_pages->setCurrentWidget(m_questionPage);
+    showStep();
+}
+
+void QuizWindow::showStep()
+{
+    const std::int64_t count = m_flow.questionCount();
+    m_progress->setText(tr("Question %1 of %2").arg(m_flow.step() + 1).arg(count));
+    const QString question = m_flow.questionText();
+    m_questionText->setPlainText(question);
+    m_questionText->setAccessibleDescription(question);
+    m_answer->setText(m_flow.answer());
+    m_back->setEnabled(m_flow.step() > 0);
+    m_next->setEnabled(!m_flow.isLastStep());
+    showTimeLeft();
+    m_answer->setFocus();
+}
+
+void QuizWindow::keepAnswer()
+{
+    m_flow.setAnswer(m_answer->text());
+}
+
+void QuizWindow::goBack()
+{
+    keepAnswer();
+    if (m_flow.back())
+        showStep();
+}
+
+void QuizWindow::goNext()
+{
+    keepAnswer();
+    if (m_flow.next())
+        showStep();
+}
+
+void QuizWindow::enterPressed()
+{
+    if (m_flow.isLastStep())
+        finishPressed();
+    else
+        goNext();
+}
+
+int QuizWindow::ask(QMessageBox &box)
+{
+    m_question = &box;
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    box.exec();
+    m_question.clear();
+    // Back to the page and the field the pupil was in.
+    activateWindow();
+    if (focus)
+        focus->setFocus();
+    if (m_timeRanOut)
+        return QMessageBox::NoButton;
+    return box.standardButton(box.clickedButton());
+}
+
+void QuizWindow::finishPressed()
+{
+    keepAnswer();
+    if (const std::int64_t unanswered = m_flow.unansweredCount(); unanswered > 0) {
+        QMessageBox box(QMessageBox::Question, windowTitle(),
+                        tr("Questions without an answer: %1. Finish all the same?").arg(unanswered),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::No);
+        const int pressed = ask(box);
+        if (m_timeRanOut) {
+            finishAttempt(true);
+            return;
+        }
+        if (pressed != QMessageBox::Yes) {
+            // Back to answering.
+            m_answer->setFocus();
+            return;
+        }
+    }
+    finishAttempt(false);
+}
+
+void QuizWindow::showTimeLeft()
+{
+    const auto left = m_flow.timeLeft();
+    if (left.count() < 0)
+        return;
+    // Rounded up, so that 0:00 is the end.
+    const qint64 seconds = (left.count() + 999) / 1000;
+    m_timeLeft->setText(tr("Time left: %1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0')));
+}
+
+void QuizWindow::checkTime()
+{
+    if (!m_flow.isRunning()) {
+        m_timer.stop();
+        return;
+    }
+    showTimeLeft();
+    if (m_flow.timeLeft().count() > 0)
+        return;
+    m_timer.stop();
+    m_timeRanOut = true;
+    // A box that asks something gives way: the finish comes when it closes.
+    if (m_question) {
+        m_question->done(QMessageBox::NoButton);
+        return;
+    }
+    finishAttempt(true);
+}
+
+void QuizWindow::finishAttempt(bool timedOut)
+{
+    if (!m_flow.isRunning())
+        return;
+    m_timer.stop();
+    keepAnswer();
+    const QuizFlow::Result &result = m_flow.finish(timedOut);
+    if (result.marked > 0) {
+        m_score->setText(tr("Right: %1 of %2 (%3 %). Mark: %4")
+                             .arg(result.right)
+                             .arg(result.marked)
+                             .arg(result.percent)
+                             .arg(result.mark));
+    } else {
+        m_score->setText(tr("No answer here is marked by the computer; the teacher marks them."));
+    }
+    QStringList notes;
+    notes << tr("Pupil: %1").arg(m_flow.pupil());
+    if (result.timedOut)
+        notes << tr("The time ran out; the answers typed by then were marked.");
+    if (result.marked > 0 && result.notMarked > 0)
+        notes << tr("Not marked by the computer (open questions): %1").arg(result.notMarked);
+    m_resultNote->setText(notes.join(u'\n'));
+    m_rowNote->clear();
+    m_reviewModel->refresh();
+    m_review->setVisible(m_flow.options().review);
+    // The view sizes a column by the rows on screen, whatever the test's size.
+    for (const int column : {ReviewModel::NumberColumn, ReviewModel::AnswerColumn, ReviewModel::CorrectColumn,
+                             ReviewModel::VerdictColumn})
+        m_review->resizeColumnToContents(column);
+    m_nextPupil->setEnabled(false);
+    saveRow();
+}
+
+QString QuizWindow::appendRow(const QString &target, AppendOutcome &outcome)
+{
+    // A results path that names the test, by any name or link, would append
+    // text to its records.
+    struct stat test
+    {
+    }, results {};
+    if (::stat(QFile::encodeName(m_flow.testPath()).constData(), &test) == 0
+        && ::stat(QFile::encodeName(target).constData(), &results) == 0 && test.st_dev == results.st_dev
+        && test.st_ino == results.st_ino) {
+        outcome = {EINVAL, target};
+        return tr("The result cannot be added to %1: it is the test file itself.").arg(shownPath(target));
+    }
+    outcome = appendResultsRow(target, m_flow.csvHeader(), m_flow.csvRow());
+    if (outcome.error == 0)
+        return {};
+    return tr("The result could not be added to %1: %2.")
+        .arg(shownPath(outcome.path), systemReason(outcome.error));
+}
+
+void QuizWindow::saveRow()
+{
+    QString target = resultsPath();
+    AppendOutcome outcome;
+    QString failure = appendRow(target, outcome);
+    // The result is on the page before any box about its row comes.
+    m_pages->setCurrentWidget(m_resultPage);
+    while (!failure.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(), failure, QMessageBox::NoButton, this);
+        box.setObjectName(QStringLiteral("RowFailure"));
+        box.setInformativeText(tr("It is still here: try again, or save it into another file."));
+        QPushButton *retry = box.addButton(QMessageBox::Retry);
+        QPushButton *other = box.addButton(tr("Save into &Another File…"), QMessageBox::AcceptRole);
+        other->setObjectName(QStringLiteral("SaveElsewhere"));
+        QPushButton *discard = box.addButton(tr("&Discard the Result…"), QMessageBox::DestructiveRole);
+        discard->setObjectName(QStringLiteral("DiscardResult"));
+        box.setDefaultButton(retry);
+        box.exec();
+        if (box.clickedButton() == other) {
+            QFileDialog dialog(this, tr("Add the Result to a File"), QFileInfo(target).absolutePath(),
+                               tr("CSV files (*.csv);;All files (*)"));
+            dialog.setObjectName(QStringLiteral("SaveResultDialog"));
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setDefaultSuffix(QStringLiteral("csv"));
+            // The row is added to a file that is there, never written over it.
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                continue;
+            target = dialog.selectedFiles().constFirst();
+        } else if (box.clickedButton() == discard) {
+            const auto sure = QMessageBox::question(
+                this, windowTitle(),
+                tr("The result of %1 is then kept nowhere. Discard it?").arg(m_flow.pupil()),
+                QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+            if (sure != QMessageBox::Discard)
+                continue;
+            m_rowState = RowState::Dismissed;
+            m_rowNote->setText(tr("This result was not saved."));
+            m_nextPupil->setEnabled(true);
+            m_nextPupil->setFocus();
+            return;
+        } else if (box.clickedButton() != retry) {
+            continue;
+        }
+        failure = appendRow(target, outcome);
+    }
+    m_rowState = RowState::Kept;
+    showRowNote(outcome.path, target);
+    m_nextPupil->setEnabled(true);
+    m_nextPupil->setFocus();
+}
+
+void QuizWindow::showRowNote(const QString &path, const QString &firstChoice)
+{
+    if (path == firstChoice)
+        m_rowNote->setText(tr("The result was added to %1.").arg(shownPath(path)));
+    else
+        m_rowNote->setText(tr("The result was added to %1, since %2 holds the results of another test.")
+                               .arg(shownPath(path), shownPath(firstChoice)));
+}
+
+void QuizWindow::nextPupil()
+{
+    if (m_rowState == RowState::None)
+        return;
+    // The test is read again: the teacher may have changed it meanwhile.
+    openTest(m_flow.testPath());
+    m_pupilName->clear();
+    m_answer->clear();
+    m_questionText->clear();
+    m_reviewModel->refresh();
+    m_rowNote->clear();
+    m_resultNote->clear();
+    m_score->clear();
+    m_rowState = RowState::None;
+    m_pages->setCurrentWidget(m_startPage);
+    m_pupilName->setFocus();
+}
+
+void QuizWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_flow.isRunning()) {
+        QMessageBox box(QMessageBox::Question, windowTitle(),
+                        tr("A pupil is answering. Close the quiz? The answers are then lost."),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::No);
+        const int pressed = ask(box);
+        if (m_timeRanOut) {
+            event->ignore();
+            finishAttempt(true);
+            return;
+        }
+        if (pressed != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}

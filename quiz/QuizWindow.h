@@ -1,0 +1,101 @@
+#pragma once
+
+#include "QuizFlow.h"
+#include "QuizOptions.h"
+#include "ResultsFile.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QMessageBox;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class ReviewModel;
+
+// The quiz's one window: a start page, a page per question and a result
+// page, which follow each other for one pupil after another. The pages only
+// show the flow and hand it what the pupil does.
+class QuizWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit QuizWindow(const QuizOptions &options, QWidget *parent = nullptr);
+    ~QuizWindow() override;
+
+    [[nodiscard]] QuizFlow &flow() { return m_flow; }
+    // The results file of the open test.
+    [[nodiscard]] QString resultsPath() const;
+
+    // Where the choice of test is remembered.
+    static constexpr char TestSettingsKey[] = "test";
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    enum class RowState { None, Kept, Dismissed };
+
+    QWidget *createStartPage();
+    QWidget *createQuestionPage();
+    QWidget *createResultPage();
+
+    void openTest(const QString &path);
+    void chooseTest();
+    void updateStartButton();
+    void startAttempt();
+    void showStep();
+    void keepAnswer();
+    void goBack();
+    void goNext();
+    void enterPressed();
+    void finishPressed();
+    void finishAttempt(bool timedOut);
+    void showTimeLeft();
+    void checkTime();
+    void saveRow();
+    // Adds the row to target: the empty string, or why not.
+    [[nodiscard]] QString appendRow(const QString &target, AppendOutcome &outcome);
+    void showRowNote(const QString &path, const QString &firstChoice);
+    void nextPupil();
+    // Runs a question box that the running out of time may close: the
+    // button pressed, or QMessageBox::NoButton when the time closed it.
+    int ask(QMessageBox &box);
+
+    QuizFlow m_flow;
+    QTimer m_timer;
+    QPointer<QMessageBox> m_question;
+    bool m_timeRanOut = false;
+    RowState m_rowState = RowState::None;
+
+    QStackedWidget *m_pages = nullptr;
+    // Start.
+    QWidget *m_startPage = nullptr;
+    QLabel *m_testName = nullptr;
+    QLabel *m_testState = nullptr;
+    QPushButton *m_chooseTest = nullptr;
+    QLineEdit *m_pupilName = nullptr;
+    QPushButton *m_start = nullptr;
+    // Questions.
+    QWidget *m_questionPage = nullptr;
+    QLabel *m_progress = nullptr;
+    QLabel *m_timeLeft = nullptr;
+    QPlainTextEdit *m_questionText = nullptr;
+    QLineEdit *m_answer = nullptr;
+    QPushButton *m_back = nullptr;
+    QPushButton *m_next = nullptr;
+    QPushButton *m_finish = nullptr;
+    // Result.
+    QWidget *m_resultPage = nullptr;
+    QLabel *m_score = nullptr;
+    QLabel *m_resultNote = nullptr;
+    QLabel *m_rowNote = nullptr;
+    QTableView *m_review = nullptr;
+    ReviewModel *m_reviewModel = nullptr;
+    QPushButton *m_nextPupil = nullptr;
+};

@@ -1,0 +1,53 @@
+#include "QuizOptions.h"
+#include "QuizTranslations.h"
+#include "QuizWindow.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void setIdentity(QCoreApplication &application)
+{
+    application.setOrganizationName(QStringLiteral("testmaker"));
+    application.setApplicationName(QStringLiteral("testmaker-quiz"));
+    application.setApplicationVersion(QStringLiteral(TESTMAKER_VERSION));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Under a file size limit, a results row that does not fit fails like
+    // one on a full disk, and the row stays on screen, instead of the
+    // signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    QuizTranslations translations;
+    // The command line is read before a display is needed, so that --help
+    // and its mistakes work in a terminal without one, in its language.
+    ParsedCommandLine parsed;
+    {
+        QCoreApplication reader(argc, argv);
+        setIdentity(reader);
+        translations.install(reader);
+        parsed = parseCommandLine(reader.arguments());
+    }
+    if (parsed.exitCode >= 0) {
+        std::fputs(parsed.message.toLocal8Bit().constData(), parsed.exitCode == 0 ? stdout : stderr);
+        return parsed.exitCode;
+    }
+
+    QApplication application(argc, argv);
+    setIdentity(application);
+    translations.install(application);
+    // Docks find the menu entry by this, on X11 through its StartupWMClass.
+    application.setDesktopFileName(QStringLiteral(QUIZ_DESKTOP_ID));
+    application.setWindowIcon(QIcon(QStringLiteral(":/icons/" TESTMAKER_APP_ID ".png")));
+    QuizWindow window(parsed.options);
+    window.show();
+    return application.exec();
+}

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and measures testmaker-quiz's window
+# (bench/bench_quiz.cpp, offscreen) from the start of main() to the first
+# paint of the first question, with the peak memory by then, for a test of
+# 20 entries and one of 2,000,000 (1 GB), in alternating runs on a warm
+# cache; and the large one once more with --shuffle, whose order takes a few
+# bytes a question. Medians, ranges, and the ratios to the small test.
+set -euo pipefail
+. "$(dirname "$0")/common.sh"
+cd "$top"
+setup build bench
+configure bench
+build bench --target make_test_file bench_quiz
+bench=build-bench/bench/bench_quiz
+rounds=${ROUNDS:-7}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+say "writing the test files"
+build-bench/bench/make_test_file 20 "$work/small"
+build-bench/bench/make_test_file 2000000 "$work/huge"
+export QT_QPA_PLATFORM=offscreen
+
+# Warm the cache, so that every run reads the same.
+cat "$work/huge" >/dev/null
+"$bench" "$work/small" >/dev/null 2>&1
+
+say "timing $rounds alternating rounds"
+run() {
+    local runs=$1
+    shift
+    "$bench" "$@" >>"$runs" 2>"$work/bench.log" || { cat "$work/bench.log" >&2; exit 1; }
+}
+for _ in $(seq "$rounds"); do
+    run "$work/small.runs" "$work/small"
+    run "$work/huge.runs" "$work/huge"
+    run "$work/shuffle.runs" --shuffle "$work/huge"
+done
+
+column() { awk -v c="$2" '{ print $c }' "$1" | sort -n; }
+median() { awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+range() { awk '{ v[NR] = $1 } END { printf "%s-%s", v[1], v[NR] }'; }
+for set in small huge shuffle; do
+    column "$work/$set.runs" 1 >"$work/$set.ms"
+    column "$work/$set.runs" 2 >"$work/$set.kib"
+done
+small_ms=$(median <"$work/small.ms")
+small_kib=$(median <"$work/small.kib")
+
+echo "to the first question, median (range) of $rounds runs:"
+printf '  %-34s %8s %12s %10s %14s\n' "" "ms" "range" "peak MiB" "range (KiB)"
+for set in small huge shuffle; do
+    case $set in
+    small) name="20 entries" ;;
+    huge) name="2000000 entries" ;;
+    shuffle) name="2000000 entries, --shuffle" ;;
+    esac
+    ms=$(median <"$work/$set.ms") kib=$(median <"$work/$set.kib")
+    printf '  %-34s %8s %12s %10.1f %14s' "$name" "$ms" "$(range <"$work/$set.ms")" \
+        "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" "$(range <"$work/$set.kib")"
+    if [ "$set" != small ]; then
+        printf '  time x%.2f, peak +%.1f MiB' "$(awk -v a="$ms" -v b="$small_ms" 'BEGIN { print a / b }')" \
+            "$(awk -v a="$kib" -v b="$small_kib" 'BEGIN { print (a - b) / 1024 }')"
+    fi
+    echo
+done
+# The ranges of the ratios: the slowest and fastest large run against the
+# small test's median.
+printf '  ratio range, 2000000/20: time x%.2f-x%.2f\n' \
+    "$(awk -v a="$(head -n 1 "$work/huge.ms")" -v b="$small_ms" 'BEGIN { print a / b }')" \
+    "$(awk -v a="$(tail -n 1 "$work/huge.ms")" -v b="$small_ms" 'BEGIN { print a / b }')"

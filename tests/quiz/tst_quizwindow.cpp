@@ -1,0 +1,570 @@
+// The quiz's window offscreen, driven as a pupil and a teacher drive it:
+// start, answer, go back, finish, the result, the next pupil; the time
+// limit; a results file that cannot take the row.
+
+#include "FaultFsMount.h"
+#include "QuizTestFiles.h"
+#include "QuizWindow.h"
+#include "ReviewModel.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+template<typename T = QWidget> T *child(const QWidget *window, const char *name)
+{
+    T *found = window->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+QString page(const QWidget *window)
+{
+    return child<QStackedWidget>(window, "Pages")->currentWidget()->objectName();
+}
+
+QString text(const QWidget *window, const char *name)
+{
+    return child<QLabel>(window, name)->text();
+}
+
+// The watchers still waiting when a test ends, so that none acts on the
+// next test's windows.
+QObject &modalWatchers()
+{
+    static QObject watchers;
+    return watchers;
+}
+
+// Acts on the next modal window of type T once it is up, from the event
+// loop that runs it; the returned flag tells whether it came.
+template<typename T> std::shared_ptr<bool> onModal(std::function<void(T *)> action)
+{
+    auto seen = std::make_shared<bool>(false);
+    auto *timer = new QTimer(&modalWatchers());
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action, seen] {
+        auto *modal = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!modal || !modal->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        *seen = true;
+        action(modal);
+    });
+    timer->start();
+    return seen;
+}
+
+void press(QMessageBox *box, QMessageBox::StandardButton which)
+{
+    box->button(which)->click();
+}
+
+// Every text the window shows, for what the pupil may not see.
+QStringList shownTexts(const QWidget *window)
+{
+    QStringList texts;
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        if (label->isVisible())
+            texts << label->text();
+    for (const QLineEdit *edit : window->findChildren<QLineEdit *>())
+        if (edit->isVisible())
+            texts << edit->text();
+    for (const QPlainTextEdit *edit : window->findChildren<QPlainTextEdit *>())
+        if (edit->isVisible())
+            texts << edit->toPlainText();
+    return texts;
+}
+
+} // namespace
+
+class QuizWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void wholeFlowFromStartToNextPupil();
+    void enterOnTheLastQuestionFinishes();
+    void timeLimitRunningOutFinishesWithWhatWasTyped();
+    void timeRunningOutClosesTheFinishQuestion();
+    void closingWhileAnsweringAsks();
+    void noReviewShowsOnlyTheScore();
+    void nothingToMarkSaysSo();
+    void startPageTellsWhyATestCannotStart_data();
+    void startPageTellsWhyATestCannotStart();
+    void anotherTestIsChosenAndRemembered();
+    void rowOfAnotherTestGoesToANumberedFileAndThePageNamesIt();
+    void failedAppendUnderFaultFsKeepsTheRowAndOffersTheSaveDialog();
+    void aRowIsDiscardedOnlyOnPurpose();
+    void theTestFileItselfNeverTakesARow();
+
+private:
+    std::unique_ptr<QuizWindow> startWindow(const Pairs &pairs, QuizOptions options = {});
+    void begin(QuizWindow *window, const QString &name = QStringLiteral("Аня Петрова"));
+    void answer(QuizWindow *window, const QString &text);
+
+    QTemporaryDir m_config;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_test;
+};
+
+void QuizWindowTest::initTestCase()
+{
+    // The remembered test goes into a folder of the test's own.
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    QCoreApplication::setOrganizationName(QStringLiteral("testmaker"));
+    QCoreApplication::setApplicationName(QStringLiteral("testmaker-quiz-test"));
+}
+
+void QuizWindowTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_test = m_dir->filePath(QStringLiteral("test"));
+}
+
+void QuizWindowTest::cleanup()
+{
+    qDeleteAll(modalWatchers().findChildren<QTimer *>());
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QSettings().clear();
+}
+
+std::unique_ptr<QuizWindow> QuizWindowTest::startWindow(const Pairs &pairs, QuizOptions options)
+{
+    if (!writeTest(m_test, pairs))
+        qFatal("cannot write the test");
+    if (options.testPath.isEmpty())
+        options.testPath = m_test;
+    auto window = std::make_unique<QuizWindow>(options);
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get()))
+        qFatal("the window did not become active");
+    return window;
+}
+
+void QuizWindowTest::begin(QuizWindow *window, const QString &name)
+{
+    auto *start = child<QPushButton>(window, "Start");
+    QVERIFY(!start->isEnabled());
+    TestSupport::type(window, "PupilName", QStringLiteral("   "));
+    QVERIFY2(!start->isEnabled(), "a blank name starts");
+    child<QLineEdit>(window, "PupilName")->clear();
+    TestSupport::type(window, "PupilName", name);
+    QVERIFY(start->isEnabled());
+    QTest::keyClick(child(window, "PupilName"), Qt::Key_Return);
+    QCOMPARE(page(window), QStringLiteral("QuestionPage"));
+}
+
+void QuizWindowTest::answer(QuizWindow *window, const QString &text)
+{
+    auto *field = child<QLineEdit>(window, "Answer");
+    QCOMPARE(QApplication::focusWidget(), field);
+    field->clear();
+    TestSupport::type(window, "Answer", text);
+}
+
+void QuizWindowTest::wholeFlowFromStartToNextPupil()
+{
+    auto window = startWindow({{QStringLiteral("Столица России?"), QStringLiteral("Москва")},
+                               {QString(), QStringLiteral("не спрашивается")},
+                               {QStringLiteral("Сколько будет 2+2?"), QStringLiteral("4")},
+                               {QStringLiteral("Опишите зиму."), QString()},
+                               {QStringLiteral("Самая длинная река?"), QStringLiteral("Амазонка")}});
+    QCOMPARE(page(window.get()), QStringLiteral("StartPage"));
+    QVERIFY(text(window.get(), "TestState").contains(QStringLiteral("Questions: 4")));
+    begin(window.get());
+
+    QCOMPARE(text(window.get(), "Progress"), QStringLiteral("Question 1 of 4"));
+    QCOMPARE(child<QPlainTextEdit>(window.get(), "QuestionText")->toPlainText(),
+             QStringLiteral("Столица России?"));
+    QVERIFY(!child<QPushButton>(window.get(), "Back")->isEnabled());
+    answer(window.get(), QStringLiteral("москва "));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(text(window.get(), "Progress"), QStringLiteral("Question 2 of 4"));
+    QCOMPARE(child<QPlainTextEdit>(window.get(), "QuestionText")->toPlainText(),
+             QStringLiteral("Сколько будет 2+2?"));
+    answer(window.get(), QStringLiteral("5"));
+    QTest::mouseClick(child(window.get(), "Back"), Qt::LeftButton);
+    QCOMPARE(text(window.get(), "Progress"), QStringLiteral("Question 1 of 4"));
+    QCOMPARE(child<QLineEdit>(window.get(), "Answer")->text(), QStringLiteral("москва "));
+    QTest::mouseClick(child(window.get(), "Next"), Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>(window.get(), "Answer")->text(), QStringLiteral("5"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    answer(window.get(), QStringLiteral("Снег идёт"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(text(window.get(), "Progress"), QStringLiteral("Question 4 of 4"));
+    QVERIFY(!child<QPushButton>(window.get(), "Next")->isEnabled());
+    // No correct answer was on screen while the pupil answered.
+    for (const QString &shown : shownTexts(window.get()))
+        for (const char *correct : {"Москва", "Амазонка", "не спрашивается"})
+            QVERIFY2(!shown.contains(QString::fromUtf8(correct)), qPrintable(shown));
+
+    // The last one is left without an answer: Finish asks, and No stays.
+    QString asked;
+    auto came = onModal<QMessageBox>([&](QMessageBox *box) {
+        asked = box->text();
+        press(box, QMessageBox::No);
+    });
+    QTest::mouseClick(child(window.get(), "Finish"), Qt::LeftButton);
+    QVERIFY(*came);
+    QCOMPARE(asked, QStringLiteral("Questions without an answer: 1. Finish all the same?"));
+    QCOMPARE(page(window.get()), QStringLiteral("QuestionPage"));
+    came = onModal<QMessageBox>([](QMessageBox *box) { press(box, QMessageBox::Yes); });
+    // Back in the answer field, Enter on the last question finishes.
+    QTRY_COMPARE(QApplication::focusWidget(), child(window.get(), "Answer"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(*came);
+
+    QCOMPARE(page(window.get()), QStringLiteral("ResultPage"));
+    QCOMPARE(text(window.get(), "Score"), QStringLiteral("Right: 1 of 3 (33 %). Mark: 2"));
+    QVERIFY(text(window.get(), "ResultNote")
+                .contains(QStringLiteral("Not marked by the computer (open questions): 1")));
+    const QString results = m_dir->filePath(QStringLiteral("test.results.csv"));
+    QCOMPARE(text(window.get(), "RowNote"), QStringLiteral("The result was added to %1.").arg(results));
+    const QList<QByteArray> lines = contents(results).split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0),
+             QByteArray("finished at,seconds,pupil,test,right,marked,percent,mark,answer 1,right 1,"
+                        "answer 3,right 3,answer 4,right 4,answer 5,right 5\r"));
+    QVERIFY2(
+        lines.at(1).endsWith((",Аня Петрова," + m_test + ",1,3,33,2,москва ,1,5,0,Снег идёт,,,0\r").toUtf8()),
+        lines.at(1));
+    QVERIFY(QDateTime::fromString(QString::fromUtf8(lines.at(1).left(lines.at(1).indexOf(','))), Qt::ISODate)
+                .isValid());
+
+    auto *review = child<QTableView>(window.get(), "Review");
+    QVERIFY(review->isVisible());
+    QAbstractItemModel *model = review->model();
+    QCOMPARE(model->rowCount(), 4);
+    const auto cell = [&](int row, int column) { return model->index(row, column).data().toString(); };
+    QCOMPARE(cell(0, ReviewModel::CorrectColumn), QStringLiteral("Москва"));
+    QCOMPARE(cell(0, ReviewModel::VerdictColumn), QStringLiteral("✓ right"));
+    QCOMPARE(cell(1, ReviewModel::AnswerColumn), QStringLiteral("5"));
+    QCOMPARE(cell(1, ReviewModel::VerdictColumn), QStringLiteral("✗ wrong"));
+    QCOMPARE(cell(2, ReviewModel::VerdictColumn), QStringLiteral("not marked"));
+    QCOMPARE(cell(3, ReviewModel::VerdictColumn), QStringLiteral("✗ wrong"));
+    QVERIFY(model->index(0, ReviewModel::VerdictColumn).data(Qt::ForegroundRole)
+            != model->index(1, ReviewModel::VerdictColumn).data(Qt::ForegroundRole));
+
+    // No way back: the question page's buttons are gone with it.
+    QVERIFY(!child(window.get(), "Back")->isVisible());
+    auto *nextPupil = child<QPushButton>(window.get(), "NextPupil");
+    QTRY_COMPARE(QApplication::focusWidget(), nextPupil);
+    QTest::keyClick(nextPupil, Qt::Key_Return);
+    QCOMPARE(page(window.get()), QStringLiteral("StartPage"));
+    QVERIFY(child<QLineEdit>(window.get(), "PupilName")->text().isEmpty());
+    begin(window.get(), QStringLiteral("Боря"));
+    QCOMPARE(text(window.get(), "Progress"), QStringLiteral("Question 1 of 4"));
+    QVERIFY(child<QLineEdit>(window.get(), "Answer")->text().isEmpty());
+    QTest::mouseClick(child(window.get(), "Next"), Qt::LeftButton);
+    QVERIFY(child<QLineEdit>(window.get(), "Answer")->text().isEmpty());
+}
+
+void QuizWindowTest::enterOnTheLastQuestionFinishes()
+{
+    auto window = startWindow(
+        {{QStringLiteral("a?"), QStringLiteral("1")}, {QStringLiteral("b?"), QStringLiteral("2")}});
+    begin(window.get());
+    answer(window.get(), QStringLiteral("1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    answer(window.get(), QStringLiteral("2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(page(window.get()), QStringLiteral("ResultPage"));
+    QCOMPARE(text(window.get(), "Score"), QStringLiteral("Right: 2 of 2 (100 %). Mark: 5"));
+}
+
+void QuizWindowTest::timeLimitRunningOutFinishesWithWhatWasTyped()
+{
+    QuizOptions options;
+    options.timeLimit = std::chrono::milliseconds(1500);
+    auto window = startWindow(
+        {{QStringLiteral("a?"), QStringLiteral("1")}, {QStringLiteral("b?"), QStringLiteral("2")}}, options);
+    begin(window.get());
+    QVERIFY(child(window.get(), "TimeLeft")->isVisible());
+    QVERIFY(text(window.get(), "TimeLeft").startsWith(QStringLiteral("Time left: 0:0")));
+    answer(window.get(), QStringLiteral("1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // Typed, not yet confirmed with Enter.
+    answer(window.get(), QStringLiteral("2"));
+    QTRY_COMPARE_WITH_TIMEOUT(page(window.get()), QStringLiteral("ResultPage"), 5000);
+    QCOMPARE(text(window.get(), "Score"), QStringLiteral("Right: 2 of 2 (100 %). Mark: 5"));
+    QVERIFY(text(window.get(), "ResultNote").contains(QStringLiteral("The time ran out")));
+}
+
+void QuizWindowTest::timeRunningOutClosesTheFinishQuestion()
+{
+    QuizOptions options;
+    options.timeLimit = std::chrono::milliseconds(1000);
+    auto window = startWindow(
+        {{QStringLiteral("a?"), QStringLiteral("1")}, {QStringLiteral("b?"), QStringLiteral("2")}}, options);
+    begin(window.get());
+    answer(window.get(), QStringLiteral("1"));
+    // The pupil leaves the question open; the time decides.
+    auto came = onModal<QMessageBox>([](QMessageBox *) {});
+    QTest::mouseClick(child(window.get(), "Finish"), Qt::LeftButton);
+    QVERIFY(*came);
+    QCOMPARE(page(window.get()), QStringLiteral("ResultPage"));
+    QCOMPARE(text(window.get(), "Score"), QStringLiteral("Right: 1 of 2 (50 %). Mark: 3"));
+    QVERIFY(text(window.get(), "ResultNote").contains(QStringLiteral("The time ran out")));
+}
+
+void QuizWindowTest::closingWhileAnsweringAsks()
+{
+    auto window = startWindow({{QStringLiteral("a?"), QStringLiteral("1")}});
+    QVERIFY(window->close());
+    window->show();
+    begin(window.get());
+    QString asked;
+    auto came = onModal<QMessageBox>([&](QMessageBox *box) {
+        asked = box->text();
+        press(box, QMessageBox::No);
+    });
+    QVERIFY(!window->close());
+    QVERIFY(*came);
+    QVERIFY(asked.startsWith(QStringLiteral("A pupil is answering.")));
+    QVERIFY(window->isVisible());
+    came = onModal<QMessageBox>([](QMessageBox *box) { press(box, QMessageBox::Yes); });
+    QVERIFY(window->close());
+    QVERIFY(*came);
+}
+
+void QuizWindowTest::noReviewShowsOnlyTheScore()
+{
+    QuizOptions options;
+    options.review = false;
+    auto window = startWindow({{QStringLiteral("Столица России?"), QStringLiteral("Москва")}}, options);
+    begin(window.get());
+    answer(window.get(), QStringLiteral("Казань"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(page(window.get()), QStringLiteral("ResultPage"));
+    QVERIFY(!child(window.get(), "Review")->isVisible());
+    for (const QString &shown : shownTexts(window.get()))
+        QVERIFY2(!shown.contains(QStringLiteral("Москва")), qPrintable(shown));
+}
+
+void QuizWindowTest::nothingToMarkSaysSo()
+{
+    auto window = startWindow({{QStringLiteral("Опишите осень."), QString()}});
+    begin(window.get());
+    answer(window.get(), QStringLiteral("Дождь"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(text(window.get(), "Score"),
+             QStringLiteral("No answer here is marked by the computer; the teacher marks them."));
+    QVERIFY(!text(window.get(), "Score").contains(u'%'));
+    QVERIFY(contents(m_dir->filePath(QStringLiteral("test.results.csv"))).endsWith(",0,0,,,Дождь,\r\n"));
+}
+
+void QuizWindowTest::startPageTellsWhyATestCannotStart_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("startable");
+    QTest::newRow("missing") << "missing" << QByteArray()
+                             << "This test cannot be opened: No such file or directory." << false;
+    QTest::newRow("a folder") << "." << QByteArray() << "This test cannot be opened: Is a directory."
+                              << false;
+    QTest::newRow("empty") << "test" << QByteArray()
+                           << "This test has no question to ask, so it cannot be started." << false;
+    QTest::newRow("only blank questions")
+        << "test" << records({{QStringLiteral(" "), QStringLiteral("1")}})
+        << "This test has no question to ask, so it cannot be started." << false;
+    QTest::newRow("a torn tail")
+        << "test" << records({{QStringLiteral("a?"), QStringLiteral("1")}}) + "xyz"
+        << "Questions: 1\nThe file ends in 3 bytes that are not a whole entry; they are "
+           "left out."
+        << true;
+}
+
+void QuizWindowTest::startPageTellsWhyATestCannotStart()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, state);
+    QFETCH(bool, startable);
+    QFile file(m_test);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QuizOptions options;
+    options.testPath = m_dir->filePath(name);
+    QuizWindow window(options);
+    window.show();
+    QCOMPARE(text(&window, "TestState"), state);
+    TestSupport::type(&window, "PupilName", QStringLiteral("Аня"));
+    QCOMPARE(child<QPushButton>(&window, "Start")->isEnabled(), startable);
+}
+
+void QuizWindowTest::anotherTestIsChosenAndRemembered()
+{
+    auto window = startWindow({{QStringLiteral("a?"), QStringLiteral("1")}});
+    const QString other = m_dir->filePath(QStringLiteral("other"));
+    QVERIFY(writeTest(
+        other, {{QStringLiteral("x?"), QStringLiteral("1")}, {QStringLiteral("y?"), QStringLiteral("2")}}));
+    auto came = onModal<QFileDialog>([&](QFileDialog *dialog) {
+        dialog->selectFile(other);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    QTest::mouseClick(child(window.get(), "ChooseTest"), Qt::LeftButton);
+    QVERIFY(*came);
+    QVERIFY(text(window.get(), "TestName").endsWith(QStringLiteral("/other")));
+    QCOMPARE(text(window.get(), "TestState"), QStringLiteral("Questions: 2"));
+    // A computer set up once starts with that test next time.
+    QuizWindow again {QuizOptions {}};
+    QCOMPARE(again.flow().testPath(), other);
+    QCOMPARE(again.flow().questionCount(), 2);
+}
+
+void QuizWindowTest::rowOfAnotherTestGoesToANumberedFileAndThePageNamesIt()
+{
+    const QString results = m_dir->filePath(QStringLiteral("test.results.csv"));
+    QVERIFY(writeTest(results, {}, "finished at,answer 1\r\nx,y\r\n"));
+    auto window = startWindow(
+        {{QStringLiteral("a?"), QStringLiteral("1")}, {QStringLiteral("b?"), QStringLiteral("2")}});
+    begin(window.get());
+    answer(window.get(), QStringLiteral("1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    answer(window.get(), QStringLiteral("2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const QString second = m_dir->filePath(QStringLiteral("test.results-2.csv"));
+    QCOMPARE(text(window.get(), "RowNote"),
+             QStringLiteral("The result was added to %1, since %2 holds the results of another test.")
+                 .arg(second, results));
+    QCOMPARE(contents(results), QByteArray("finished at,answer 1\r\nx,y\r\n"));
+    QCOMPARE(contents(second).count('\n'), 2);
+}
+
+void QuizWindowTest::failedAppendUnderFaultFsKeepsTheRowAndOffersTheSaveDialog()
+{
+    QVERIFY2(!QStringLiteral(FAULTFS).isEmpty(), "faultfs was not built: libfuse3-dev is missing");
+    const QString mount = m_dir->filePath(QStringLiteral("fault"));
+    FaultFsMount faultFs(QStringLiteral(FAULTFS), mount);
+    QVERIFY2(faultFs.mounted(), "faultfs did not mount");
+    QVERIFY(writeTest(mount + QStringLiteral("/.fail-fsync"), {}, "5"));
+    QuizOptions options;
+    options.resultsPath = mount + QStringLiteral("/results.csv");
+    auto window = startWindow({{QStringLiteral("a?"), QStringLiteral("1")}}, options);
+    begin(window.get());
+    answer(window.get(), QStringLiteral("1"));
+
+    // The first box: its reason, the result on the page behind it, and the
+    // file cut back to nothing. Retry fails again.
+    QString reason, pageBehind;
+    qint64 sizeMeanwhile = -1;
+    const QString elsewhere = m_dir->filePath(QStringLiteral("kept.csv"));
+    std::shared_ptr<bool> dialogCame;
+    auto firstBox = onModal<QMessageBox>([&](QMessageBox *box) {
+        reason = box->text();
+        pageBehind = page(window.get());
+        sizeMeanwhile = QFileInfo(options.resultsPath).size();
+        onModal<QMessageBox>([&](QMessageBox *again) {
+            // Into another file through the save dialog.
+            dialogCame = onModal<QFileDialog>([&](QFileDialog *dialog) {
+                QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+                dialog->selectFile(elsewhere);
+                static_cast<QDialog *>(dialog)->accept();
+            });
+            child<QPushButton>(again, "SaveElsewhere")->click();
+        });
+        box->button(QMessageBox::Retry)->click();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(*firstBox);
+    QVERIFY(dialogCame && *dialogCame);
+    QCOMPARE(
+        reason,
+        QStringLiteral("The result could not be added to %1: Input/output error.").arg(options.resultsPath));
+    QCOMPARE(pageBehind, QStringLiteral("ResultPage"));
+    QCOMPARE(sizeMeanwhile, 0);
+    QCOMPARE(QFileInfo(options.resultsPath).size(), 0);
+    QCOMPARE(text(window.get(), "RowNote"), QStringLiteral("The result was added to %1.").arg(elsewhere));
+    const QByteArray kept = contents(elsewhere);
+    QVERIFY2(kept.startsWith("finished at,") && kept.endsWith(",1,1,100,5,1,1\r\n"), kept);
+    QVERIFY(child<QPushButton>(window.get(), "NextPupil")->isEnabled());
+}
+
+void QuizWindowTest::aRowIsDiscardedOnlyOnPurpose()
+{
+    QuizOptions options;
+    options.resultsPath = QStringLiteral("/proc/no-results-here.csv");
+    auto window = startWindow({{QStringLiteral("a?"), QStringLiteral("1")}}, options);
+    begin(window.get());
+    answer(window.get(), QStringLiteral("1"));
+    QStringList seen;
+    // Discard, then Cancel at the question: the box comes again; Discard
+    // and Discard: the row is given up.
+    std::function<void(int)> next = [&](int round) {
+        onModal<QMessageBox>([&, round](QMessageBox *box) {
+            seen << box->objectName();
+            if (round == 0 || round == 2) {
+                next(round + 1);
+                child<QPushButton>(box, "DiscardResult")->click();
+            } else if (round == 1) {
+                next(round + 1);
+                press(box, QMessageBox::Cancel);
+            } else {
+                press(box, QMessageBox::Discard);
+            }
+        });
+    };
+    next(0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(seen, QStringList({"RowFailure", "", "RowFailure", ""}));
+    QCOMPARE(text(window.get(), "RowNote"), QStringLiteral("This result was not saved."));
+    QCOMPARE(text(window.get(), "Score"), QStringLiteral("Right: 1 of 1 (100 %). Mark: 5"));
+}
+
+void QuizWindowTest::theTestFileItselfNeverTakesARow()
+{
+    const QString link = m_dir->filePath(QStringLiteral("results.csv"));
+    QuizOptions options;
+    options.resultsPath = link;
+    auto window = startWindow({{QStringLiteral("a?"), QStringLiteral("1")}}, options);
+    QVERIFY(QFile::link(m_test, link));
+    const QByteArray before = contents(m_test);
+    begin(window.get());
+    answer(window.get(), QStringLiteral("1"));
+    QString reason;
+    const QString kept = m_dir->filePath(QStringLiteral("kept.csv"));
+    auto came = onModal<QMessageBox>([&](QMessageBox *box) {
+        reason = box->text();
+        onModal<QFileDialog>([&](QFileDialog *dialog) {
+            dialog->selectFile(kept);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        child<QPushButton>(box, "SaveElsewhere")->click();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(*came);
+    QCOMPARE(reason,
+             QStringLiteral("The result cannot be added to %1: it is the test file itself.").arg(link));
+    QCOMPARE(contents(m_test), before);
+    QCOMPARE(contents(kept).count('\n'), 2);
+}
+
+QTEST_MAIN(QuizWindowTest)
+#include "tst_quizwindow.moc"
