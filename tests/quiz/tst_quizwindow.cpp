@@ -7,6 +7,7 @@
 #include "QuizWindow.h"
 #include "ReviewModel.h"
 #include "TestSupport.h"
+#include "WindowSupport.h"
 
 #include <QApplication>
 #include <QFileDialog>
