@@ -39,9 +39,7 @@ void FileSizeLimit::lift()
     m_set = false;
 }
 
-namespace {
-
-bool require(bool present, const QString &missing, const std::source_location &where)
+bool require(bool present, const QString &missing, std::source_location where)
 {
     if (present)
         return true;
@@ -53,8 +51,6 @@ bool require(bool present, const QString &missing, const std::source_location &w
     }
     return false;
 }
-
-} // namespace
 
 bool requireTool(const char *program, std::source_location where)
 {
