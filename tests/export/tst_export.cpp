@@ -716,6 +716,9 @@ void TestExport::outputIntoNodeThatIsNotAFile_data()
 void TestExport::outputIntoNodeThatIsNotAFile()
 {
     QFETCH(QString, kind);
+    // Making a device node needs root.
+    if (kind == QLatin1String("null"))
+        REQUIRE_ROOT();
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -756,7 +759,8 @@ void TestExport::outputIntoNodeThatIsNotAFile()
 void TestExport::outputOntoFullDevice()
 {
     // A node of our own with /dev/full's numbers: every write fails as on a
-    // full disk, late in a long export.
+    // full disk, late in a long export. Making it needs root.
+    REQUIRE_ROOT();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(writeFile(dir.filePath(QStringLiteral("test")), records({{Vopros, Otvet}}).repeated(2000)));
