@@ -1,7 +1,9 @@
 #include "ExportCommand.h"
 #include "GiftReader.h"
+#include "Mounts.h"
 #include "TestExport.h"
 #include "TestFile.h"
+#include "TestSupport.h"
 
 #include "Windows1251.h"
 
@@ -24,7 +26,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -153,73 +154,6 @@ QStringList entriesOf(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                   QDir::Name);
 }
-
-// The tests' own FUSE file system, mounted on a folder for one test: it has
-// no unnamed files, so an output there goes through a named temporary.
-class FaultFs
-{
-public:
-    explicit FaultFs(const QString &mountPoint)
-        : m_mountPoint(mountPoint)
-    {
-        if (QStringLiteral(FAULTFS).isEmpty())
-            return;
-        QDir().mkpath(mountPoint);
-        m_process.start(QStringLiteral(FAULTFS), {QStringLiteral("-f"), QStringLiteral("-s"), mountPoint});
-        for (int i = 0; i < 500 && !mounted(); ++i)
-            QTest::qWait(10);
-    }
-    ~FaultFs()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000) || mounted())
-            ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
-        m_process.waitForFinished(5000);
-    }
-    FaultFs(const FaultFs &) = delete;
-    FaultFs &operator=(const FaultFs &) = delete;
-
-    [[nodiscard]] bool mounted() const
-    {
-        struct stat inside
-        {
-        }, outside {};
-        return ::stat(QFile::encodeName(m_mountPoint).constData(), &inside) == 0
-            && ::stat(QFile::encodeName(QFileInfo(m_mountPoint).absolutePath()).constData(), &outside) == 0
-            && inside.st_dev != outside.st_dev;
-    }
-
-private:
-    QString m_mountPoint;
-    QProcess m_process;
-};
-
-// A small tmpfs of its own, for a file system that fills up.
-class SmallTmpfs
-{
-public:
-    SmallTmpfs(const QString &mountPoint, const char *size)
-        : m_mountPoint(QFile::encodeName(mountPoint))
-    {
-        QDir().mkpath(mountPoint);
-        m_mounted = ::mount("tmpfs", m_mountPoint.constData(), "tmpfs", 0, size) == 0;
-    }
-    ~SmallTmpfs()
-    {
-        if (m_mounted)
-            ::umount2(m_mountPoint.constData(), MNT_DETACH);
-    }
-    SmallTmpfs(const SmallTmpfs &) = delete;
-    SmallTmpfs &operator=(const SmallTmpfs &) = delete;
-
-    [[nodiscard]] bool mounted() const { return m_mounted; }
-
-private:
-    QByteArray m_mountPoint;
-    bool m_mounted = false;
-};
 
 const QByteArray Vopros = "\xc2\xee\xef\xf0\xee\xf1"; // "Вопрос"
 const QByteArray Otvet = "\xce\xf2\xe2\xe5\xf2"; // "Ответ"
@@ -782,6 +716,9 @@ void TestExport::outputIntoNodeThatIsNotAFile_data()
 void TestExport::outputIntoNodeThatIsNotAFile()
 {
     QFETCH(QString, kind);
+    // Making a device node needs root.
+    if (kind == QLatin1String("null"))
+        REQUIRE_ROOT();
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -822,7 +759,8 @@ void TestExport::outputIntoNodeThatIsNotAFile()
 void TestExport::outputOntoFullDevice()
 {
     // A node of our own with /dev/full's numbers: every write fails as on a
-    // full disk, late in a long export.
+    // full disk, late in a long export. Making it needs root.
+    REQUIRE_ROOT();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(writeFile(dir.filePath(QStringLiteral("test")), records({{Vopros, Otvet}}).repeated(2000)));
@@ -995,8 +933,8 @@ void TestExport::replacedFileKeepsOwnerAndMode()
     QFETCH(uint, owner);
     QFETCH(uint, mode);
     QFETCH(uint, expectedMode);
-    if (::geteuid() != 0)
-        QSKIP("giving a file to another user needs root");
+    // Giving a file to another user needs root.
+    REQUIRE_ROOT();
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -1059,15 +997,15 @@ void TestExport::failedWriteMidExportNamesTheReason()
     QFETCH(QString, fault);
     QFETCH(QString, output);
     QFETCH(QByteArray, err);
+    if (fault == QLatin1String("full"))
+        REQUIRE_MOUNT(QStringLiteral("tmpfs"));
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(writeFile(dir.filePath(QStringLiteral("test")), longRecords(5000)));
-    std::unique_ptr<SmallTmpfs> small;
+    std::unique_ptr<TestSupport::Tmpfs> small;
     if (fault == QLatin1String("full")) {
-        if (::geteuid() != 0)
-            QSKIP("mounting a tmpfs needs root");
-        small = std::make_unique<SmallTmpfs>(dir.filePath(QStringLiteral("small")), "size=400k");
+        small = std::make_unique<TestSupport::Tmpfs>(dir.filePath(QStringLiteral("small")), "400k");
         QVERIFY(small->mounted());
     }
     if (!output.isEmpty())
@@ -1134,13 +1072,14 @@ void TestExport::signalRemovesTheTemporaryFile_data()
 void TestExport::signalRemovesTheTemporaryFile()
 {
     QFETCH(int, signal);
-    if (QStringLiteral(FAULTFS).isEmpty())
-        QSKIP("faultfs was not built: libfuse3-dev is missing");
+    REQUIRE_MOUNT(QStringLiteral("fuse"));
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    // The tests' own FUSE file system has no unnamed files, so the output
+    // there goes through a named temporary.
     const QString mountPoint = dir.filePath(QStringLiteral("mnt"));
-    FaultFs faultFs(mountPoint);
+    const TestSupport::FaultFs faultFs(mountPoint);
     QVERIFY2(faultFs.mounted(), "faultfs did not mount");
     QVERIFY(writeFile(mountPoint + QStringLiteral("/out.csv"), "previous\n"));
 
@@ -1171,9 +1110,8 @@ void TestExport::signalRemovesTheTemporaryFile()
 
 void TestExport::renameIsFollowedByFolderSync()
 {
+    REQUIRE_TOOL("strace");
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    if (strace.isEmpty())
-        QSKIP("strace is not installed");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(writeFile(dir.filePath(QStringLiteral("test")), records({{"q", "a"}})));

@@ -1,10 +1,12 @@
 #include "TestSupport.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace TestSupport {
@@ -39,9 +41,7 @@ void FileSizeLimit::lift()
     m_set = false;
 }
 
-namespace {
-
-bool require(bool present, const QString &missing, const std::source_location &where)
+bool require(bool present, const QString &missing, std::source_location where)
 {
     if (present)
         return true;
@@ -53,8 +53,6 @@ bool require(bool present, const QString &missing, const std::source_location &w
     }
     return false;
 }
-
-} // namespace
 
 bool requireTool(const char *program, std::source_location where)
 {
@@ -70,8 +68,18 @@ bool requireRoot(std::source_location where)
 
 bool requireFuse(std::source_location where)
 {
-    return require(QFileInfo::exists(QStringLiteral("/dev/fuse")),
-                   QStringLiteral("FUSE (/dev/fuse) is missing"), where);
+    // Opened as a mount would open it: the node can be there for root only,
+    // or kept from a container.
+    const int fd = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    const QString why = errno == ENOENT || errno == ENODEV
+        ? QStringLiteral("FUSE (/dev/fuse) is missing")
+        : QStringLiteral("FUSE (/dev/fuse) cannot be opened: ")
+            + QString::fromLocal8Bit(std::strerror(errno));
+    return require(false, why, where);
 }
 
 } // namespace TestSupport

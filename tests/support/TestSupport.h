@@ -39,7 +39,10 @@ private:
 // Whether the test can go on. When the program named (looked up in PATH),
 // root, or FUSE is missing, the test is marked skipped with what is missing;
 // with CI=true in the environment it fails instead, so that CI can never
-// pass by skipping. Use the macros below, which also leave the test.
+// pass by skipping. Use the macros below, which also leave the test;
+// require() is the general form, for a need of a test's own.
+[[nodiscard]] bool require(bool present, const QString &missing,
+                           std::source_location where = std::source_location::current());
 [[nodiscard]] bool requireTool(const char *program,
                                std::source_location where = std::source_location::current());
 [[nodiscard]] bool requireRoot(std::source_location where = std::source_location::current());

@@ -19,7 +19,10 @@ skip() {
 while [ $# -gt 0 ] && [ "$1" != -- ]; do
     case "$1" in
     root) [ "$(id -u)" -eq 0 ] || skip "this test needs root" ;;
-    fuse) [ -e /dev/fuse ] || skip "FUSE (/dev/fuse) is missing" ;;
+    fuse)
+        [ -e /dev/fuse ] || skip "FUSE (/dev/fuse) is missing"
+        { : <>/dev/fuse; } 2>/dev/null || skip "FUSE (/dev/fuse) cannot be opened"
+        ;;
     *) command -v "$1" >/dev/null || skip "$1 is not installed" ;;
     esac
     shift

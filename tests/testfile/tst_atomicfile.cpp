@@ -142,8 +142,13 @@ void TestAtomicFile::commitReplacesTarget()
     QFETCH(QString, fs);
     QFETCH(int, mode);
     QFETCH(int, newMode);
+    const QString kind
+        = fs.startsWith(QLatin1String("fuse")) ? QStringLiteral("fuse") : QStringLiteral("tmpfs");
+    // Giving the file to another user needs root on either file system.
+    REQUIRE_ROOT();
+    REQUIRE_MOUNT(kind);
 
-    MOUNT_OR_FAIL(mount, fs.startsWith(QLatin1String("fuse")) ? "fuse" : "tmpfs");
+    MOUNT_OR_FAIL(mount, m_dir->filePath(QStringLiteral("mnt")), kind);
     QVERIFY(writeFile("target", "the old contents, longer than the new"));
     QCOMPARE(::chown("target", 1234, 2345), 0);
     QCOMPARE(::chmod("target", mode_t(mode)), 0);
@@ -162,7 +167,8 @@ void TestAtomicFile::commitReplacesTarget()
 
 void TestAtomicFile::givenAttributesAreUsed()
 {
-    MOUNT_OR_FAIL(mount, "tmpfs");
+    REQUIRE_MOUNT(QStringLiteral("tmpfs"));
+    MOUNT_OR_FAIL(mount, m_dir->filePath(QStringLiteral("mnt")), QStringLiteral("tmpfs"));
     QVERIFY(writeFile("model", "x"));
     QCOMPARE(::chown("model", 1111, 2222), 0);
     QCOMPARE(::chmod("model", 04604), 0);
@@ -188,7 +194,8 @@ void TestAtomicFile::newTargetGetsModeLessUmask()
 
 void TestAtomicFile::linkedTargetIsReplacedThroughTheLink()
 {
-    MOUNT_OR_FAIL(mount, "tmpfs");
+    REQUIRE_MOUNT(QStringLiteral("tmpfs"));
+    MOUNT_OR_FAIL(mount, m_dir->filePath(QStringLiteral("mnt")), QStringLiteral("tmpfs"));
     QVERIFY(QDir().mkdir(QStringLiteral("real")));
     QVERIFY(writeFile("real/file", "old"));
     QCOMPARE(::chmod("real/file", 0604), 0);
@@ -240,8 +247,9 @@ void TestAtomicFile::linkInASharedFolder()
     QFETCH(int, error);
     QFETCH(QByteArray, fileAfter);
     QFETCH(bool, linkStays);
+    REQUIRE_MOUNT(QStringLiteral("tmpfs"));
 
-    MOUNT_OR_FAIL(mount, "tmpfs");
+    MOUNT_OR_FAIL(mount, m_dir->filePath(QStringLiteral("mnt")), QStringLiteral("tmpfs"));
     QVERIFY(writeFile("named", "the named file"));
     QVERIFY(QDir().mkdir(QStringLiteral("shared")));
     QCOMPARE(::chown("shared", 1234, 1234), 0);
@@ -299,8 +307,10 @@ void TestAtomicFile::failureLeavesTargetAndNothingBehind()
     QFETCH(QByteArray, fault);
     QFETCH(QByteArray, size);
     QFETCH(QString, failure);
+    REQUIRE_MOUNT(fs);
 
-    MOUNT_OR_FAIL(mount, qPrintable(fs), size.isEmpty() ? "16m" : size.constData());
+    MOUNT_OR_FAIL(mount, m_dir->filePath(QStringLiteral("mnt")), fs,
+                  size.isEmpty() ? "16m" : size.constData());
     QVERIFY(writeFile("target", "the old contents"));
     QCOMPARE(::chmod("target", 0640), 0);
     const struct stat before = statusOf("target");
@@ -335,8 +345,9 @@ void TestAtomicFile::uncommittedFileLeavesNothing_data()
 void TestAtomicFile::uncommittedFileLeavesNothing()
 {
     QFETCH(QString, fs);
+    REQUIRE_MOUNT(fs);
 
-    MOUNT_OR_FAIL(mount, qPrintable(fs));
+    MOUNT_OR_FAIL(mount, m_dir->filePath(QStringLiteral("mnt")), fs);
     QVERIFY(writeFile("target", "old"));
     {
         TAtomicFile file;
@@ -392,8 +403,9 @@ void TestAtomicFile::unprivilegedCommitNamesTheFile_data()
 void TestAtomicFile::unprivilegedCommitNamesTheFile()
 {
     QFETCH(bool, refuseLinks);
+    REQUIRE_MOUNT(QStringLiteral("tmpfs"));
 
-    MOUNT_OR_FAIL(mount, "tmpfs");
+    MOUNT_OR_FAIL(mount, m_dir->filePath(QStringLiteral("mnt")), QStringLiteral("tmpfs"));
     QCOMPARE(::chmod(".", 01777), 0);
     QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0711), 0);
     QVERIFY(writeFile("target", "old"));

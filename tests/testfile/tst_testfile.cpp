@@ -451,6 +451,7 @@ void TestFileOperations::shortWriteLeavesWholeRecordsOnly()
 
 void TestFileOperations::entryIsOneWriteAndOneSync()
 {
+    REQUIRE_TOOL("strace");
     const QString trace = traceOfOneEntry(m_dir->path());
     QVERIFY(!trace.isEmpty());
     const qsizetype begin = trace.indexOf(QLatin1String("access(\"entry-begins\""));
@@ -487,6 +488,7 @@ void TestFileOperations::entryIsOneWriteAndOneSync()
 
 void TestFileOperations::copyIsSyncedNamedAndItsFolderSyncedBeforeEmptying()
 {
+    REQUIRE_TOOL("strace");
     QVERIFY(QDir().mkdir(QStringLiteral("folder")));
     writeFile(QStringLiteral("folder/test"), bytesOf(entryNumbered(1)));
     QVERIFY(QFile::setPermissions(QStringLiteral("folder/test"),
@@ -546,8 +548,9 @@ void TestFileOperations::failedEntryIsTakenBack()
     QFETCH(QByteArray, operation);
     QFETCH(int, error);
     QFETCH(QString, expected);
+    REQUIRE_MOUNT(QStringLiteral("fuse"));
 
-    MOUNT_OR_FAIL(mount, "fuse");
+    MOUNT_OR_FAIL(mount, m_dir->filePath(QStringLiteral("mnt")), QStringLiteral("fuse"));
     TTestFile file;
     startTestFile(file);
     appendEntry(file, entryNumbered(0));
@@ -565,7 +568,8 @@ void TestFileOperations::failedEntryIsTakenBack()
 
 void TestFileOperations::recordLeftByAFailedCutIsCutBeforeTheRetry()
 {
-    MOUNT_OR_FAIL(mount, "fuse");
+    REQUIRE_MOUNT(QStringLiteral("fuse"));
+    MOUNT_OR_FAIL(mount, m_dir->filePath(QStringLiteral("mnt")), QStringLiteral("fuse"));
     TTestFile file;
     startTestFile(file);
     appendEntry(file, entryNumbered(0));
@@ -594,7 +598,8 @@ void TestFileOperations::recordLeftByAFailedCutIsCutBeforeTheRetry()
 
 void TestFileOperations::failedReleaseIs1()
 {
-    MOUNT_OR_FAIL(mount, "fuse");
+    REQUIRE_MOUNT(QStringLiteral("fuse"));
+    MOUNT_OR_FAIL(mount, m_dir->filePath(QStringLiteral("mnt")), QStringLiteral("fuse"));
     TTestFile file;
     startTestFile(file);
     appendEntry(file, entryNumbered(0));
@@ -699,8 +704,11 @@ void TestFileOperations::copyKeepsOwnerGroupAndMode()
     QFETCH(QString, fs);
     QFETCH(int, mode);
     QFETCH(int, copyMode);
+    // Giving the file to another user needs root on either file system.
+    REQUIRE_ROOT();
+    REQUIRE_MOUNT(fs);
 
-    MOUNT_OR_FAIL(mount, qPrintable(fs));
+    MOUNT_OR_FAIL(mount, m_dir->filePath(QStringLiteral("mnt")), fs);
     writeFile(QStringLiteral("test"), bytesOf(entryNumbered(1)));
     QCOMPARE(::chown("test", 1234, 2345), 0);
     QCOMPARE(::chmod("test", mode_t(mode)), 0);
@@ -780,8 +788,9 @@ void TestFileOperations::startThatCannotKeepACopyFailsAndKeepsTest()
     QFETCH(rlim_t, sizeLimit);
     QFETCH(bool, unprivileged);
     QFETCH(QString, expected);
+    REQUIRE_MOUNT(fs);
 
-    MOUNT_OR_FAIL(mount, qPrintable(fs), size.constData());
+    MOUNT_OR_FAIL(mount, m_dir->filePath(QStringLiteral("mnt")), fs, size.constData());
     const QByteArray before = patternBytes(40 * 1024);
     writeFile(QStringLiteral("test"), before);
     writeFile(QStringLiteral("test~"), "an older copy");
@@ -833,8 +842,9 @@ void TestFileOperations::killedStartLeavesNoPartialFile()
 {
     QFETCH(QString, fs);
     QFETCH(qsizetype, size);
+    REQUIRE_MOUNT(fs);
 
-    MOUNT_OR_FAIL(mount, qPrintable(fs), "600m");
+    MOUNT_OR_FAIL(mount, m_dir->filePath(QStringLiteral("mnt")), fs, "600m");
     const QByteArray before = patternBytes(size);
     writeFile(QStringLiteral("test"), before);
     writeFile(QStringLiteral("test~"), "an older copy");
