@@ -2,7 +2,7 @@
 // start, answer, go back, finish, the result, the next pupil; the time
 // limit; a results file that cannot take the row.
 
-#include "FaultFsMount.h"
+#include "Mounts.h"
 #include "QuizTestFiles.h"
 #include "QuizWindow.h"
 #include "ReviewModel.h"
@@ -10,6 +10,7 @@
 #include "WindowSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -461,11 +463,12 @@ void QuizWindowTest::rowOfAnotherTestGoesToANumberedFileAndThePageNamesIt()
 
 void QuizWindowTest::failedAppendUnderFaultFsKeepsTheRowAndOffersTheSaveDialog()
 {
-    QVERIFY2(!QStringLiteral(FAULTFS).isEmpty(), "faultfs was not built: libfuse3-dev is missing");
+    REQUIRE_MOUNT("fuse");
     const QString mount = m_dir->filePath(QStringLiteral("fault"));
-    FaultFsMount faultFs(QStringLiteral(FAULTFS), mount);
+    QVERIFY(QDir().mkpath(mount));
+    TestSupport::FaultFs faultFs(mount);
     QVERIFY2(faultFs.mounted(), "faultfs did not mount");
-    QVERIFY(writeTest(mount + QStringLiteral("/.fail-fsync"), {}, "5"));
+    QVERIFY(faultFs.setFault("fsync", EIO));
     QuizOptions options;
     options.resultsPath = mount + QStringLiteral("/results.csv");
     auto window = startWindow({{QStringLiteral("a?"), QStringLiteral("1")}}, options);
