@@ -75,13 +75,23 @@ void TestTranslations::everyEntryIsTranslated_data()
 {
     QTest::addColumn<QString>("path");
 
-    // Every program's file, listed when the test runs: one added later is
-    // checked without a change here.
-    const QDir folder(QStringLiteral(TRANSLATIONS_DIR));
-    const QStringList files = folder.entryList({QStringLiteral("*.ts")}, QDir::Files, QDir::Name);
-    QVERIFY2(!files.isEmpty(), qPrintable(folder.path()));
-    for (const QString &file : files)
-        QTest::newRow(qPrintable(file)) << folder.filePath(file);
+    // Every program's files, listed when the test runs, so that one added
+    // later is checked without a change here: those in the project's
+    // translations folder and those in a program's own.
+    const QDir project(QStringLiteral(PROJECT_DIR));
+    QStringList folders {QStringLiteral("translations")};
+    for (const QString &program : project.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        folders << program + QStringLiteral("/translations");
+    int count = 0;
+    for (const QString &folder : folders) {
+        for (const QString &file :
+             QDir(project.filePath(folder)).entryList({QStringLiteral("*.ts")}, QDir::Files)) {
+            const QString path = folder + u'/' + file;
+            QTest::newRow(qPrintable(path)) << project.filePath(path);
+            ++count;
+        }
+    }
+    QVERIFY2(count > 0, "no .ts file in the project");
 }
 
 void TestTranslations::everyEntryIsTranslated()
