@@ -181,17 +181,17 @@ ExportCommand::parse(const QStringList &arguments)
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption formatOption({QStringLiteral("f"), QStringLiteral("format")},
                                           tr("Output format: text (the default), tsv, csv, gift or jsonl."),
-                                          QStringLiteral("format"), QStringLiteral("text"));
+                                          tr("format", "the value of --format"), QStringLiteral("text"));
     const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")},
                                           tr("Write to <file> instead of standard output."),
-                                          QStringLiteral("file"));
+                                          tr("file", "the value of --output"));
     parser.addOption(formatOption);
     parser.addOption(outputOption);
     parser.addPositionalArgument(
-        QStringLiteral("file"),
+        tr("file", "the test file argument"),
         tr("The test file to read: \"%1\" if none is given, \"-\" for standard input.")
             .arg(QLatin1String(TestFileName)),
-        QStringLiteral("[file]"));
+        tr("[file]", "the test file argument"));
 
     if (!parser.parse(arguments))
         return failure(2, parser.errorText().toUtf8());
@@ -287,9 +287,13 @@ ExportCommand::Outcome ExportCommand::run(const Options &options)
             {shownInput, numberList(result.leftOut), format});
     }
     if (result.bytesLeftOut > 0) {
+        // Fewer bytes than a record: the count fits an int.
+        const int bytes = int(result.bytesLeftOut);
         outcome.status = 1;
-        outcome.messages << filled(tr("%1: the last %2 bytes are not a whole record and were left out"),
-                                   {shownInput, QByteArray::number(result.bytesLeftOut)});
+        outcome.messages << filled(
+            bytes == 1 ? tr("%1: the last byte is not a whole record and was left out")
+                       : tr("%1: the last %n bytes are not a whole record and were left out", nullptr, bytes),
+            {shownInput});
     }
     return outcome;
 }

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -94,10 +95,12 @@ struct Run
     QByteArray err;
 };
 
-Run runExporter(const QString &folder, const QStringList &arguments, const QString &stdinFile = {})
+Run runExporter(const QString &folder, const QStringList &arguments, const QString &stdinFile = {},
+                const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setWorkingDirectory(folder);
+    process.setProcessEnvironment(environment);
     if (!stdinFile.isEmpty())
         process.setStandardInputFile(stdinFile);
     process.start(QStringLiteral(EXPORTER), arguments);
@@ -201,6 +204,8 @@ private slots:
     void signalRemovesTheTemporaryFile_data();
     void signalRemovesTheTemporaryFile();
     void renameIsFollowedByFolderSync();
+    void speaksTheUsersLanguage_data();
+    void speaksTheUsersLanguage();
 };
 
 void TestExport::formats_data()
@@ -1145,6 +1150,125 @@ void TestExport::renameIsFollowedByFolderSync()
     QVERIFY2(opened.hasMatch(), qPrintable(trace));
     const QRegularExpression synced(QStringLiteral("\\nfsync\\(%1\\)\\s+= 0").arg(opened.captured(1)));
     QVERIFY2(synced.match(trace, opened.capturedEnd()).hasMatch(), qPrintable(trace));
+}
+
+void TestExport::speaksTheUsersLanguage_data()
+{
+    // Each row: the language settings, what is in the folder ("test" when
+    // not empty), the arguments, and what comes out: texts the standard
+    // output holds, and the whole of standard error.
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QByteArray>("test");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArrayList>("out");
+    QTest::addColumn<QByteArray>("err");
+
+    const QStringList russian {"LANGUAGE=ru"};
+    const QStringList english {"LC_ALL=C"};
+    const QByteArrayList russianHelp {"Использование: ",
+                                      "Параметры:",
+                                      "Вывод справки по параметрам командной строки.",
+                                      "Показать сведения о версии.",
+                                      "-f, --format <формат>",
+                                      "Формат вывода: text (по умолчанию), tsv, csv, gift или",
+                                      "-o, --output <файл>",
+                                      "Файл теста для чтения: «test», если не указан",
+                                      "Записи без вопроса или с вопросом из одних пробельных символов"};
+    const QByteArray torn = records({{"q", "a"}});
+    const QByteArray unknownFormat
+        = "testmaker-export: неизвестный формат «xml»; допустимы: text, tsv, csv, gift, jsonl\n";
+
+    QTest::newRow("help in Russian under LANGUAGE=ru")
+        << russian << QByteArray() << QStringList {"--help"} << 0 << russianHelp << QByteArray();
+    // This machine has no Russian locale of the C library's: Qt reads the
+    // variable itself.
+    QTest::newRow("help in Russian under LC_ALL=ru_RU.UTF-8")
+        << QStringList {"LC_ALL=ru_RU.UTF-8"} << QByteArray() << QStringList {"--help"} << 0 << russianHelp
+        << QByteArray();
+    QTest::newRow("help in English under LC_ALL=C")
+        << english << QByteArray() << QStringList {"--help"} << 0
+        << QByteArrayList {"Usage: ",
+                           "Options:",
+                           "Displays help on commandline options.",
+                           "Displays version information.",
+                           "-f, --format <format>",
+                           "Output format: text (the default), tsv, csv, gift or",
+                           "-o, --output <file>",
+                           "The test file to read: \"test\" if none is given"}
+        << QByteArray();
+
+    QTest::newRow("a message in Russian")
+        << russian << QByteArray() << QStringList {"-f", "xml"} << 2 << QByteArrayList() << unknownFormat;
+    QTest::newRow("the message in English under LC_ALL=C")
+        << english << QByteArray() << QStringList {"-f", "xml"} << 2 << QByteArrayList()
+        << QByteArray("testmaker-export: unknown format \"xml\"; use one of text, tsv, csv, gift, jsonl\n");
+    QTest::newRow("the parser's own message in Russian")
+        << russian << QByteArray() << QStringList {"--help-all"} << 2 << QByteArrayList()
+        << QByteArray("testmaker-export: Неизвестный параметр «help-all».\n");
+    QTest::newRow("a language without a catalogue gives English, the parser's messages too")
+        << QStringList {"LANGUAGE=de"} << QByteArray() << QStringList {"--help-all"} << 2 << QByteArrayList()
+        << QByteArray("testmaker-export: Unknown option 'help-all'.\n");
+    QTest::newRow("the first of the user's languages with a catalogue")
+        << QStringList {"LANGUAGE=de:ru"} << QByteArray() << QStringList {"--help-all"} << 2
+        << QByteArrayList() << QByteArray("testmaker-export: Неизвестный параметр «help-all».\n");
+
+    QTest::newRow("one byte left over, in Russian")
+        << russian << torn + "x" << QStringList {"-f", "csv"} << 1 << QByteArrayList {"q,a\r\n"}
+        << QByteArray("testmaker-export: test: последний байт не составляет целой записи и пропущен\n");
+    QTest::newRow("one byte left over, in English")
+        << english << torn + "x" << QStringList {"-f", "csv"} << 1 << QByteArrayList {"q,a\r\n"}
+        << QByteArray("testmaker-export: test: the last byte is not a whole record and was left out\n");
+    QTest::newRow("3 bytes: the few form")
+        << russian << torn + "xyz" << QStringList {"-f", "csv"} << 1 << QByteArrayList()
+        << QByteArray("testmaker-export: test: последние 3 байта не составляют целой записи и пропущены\n");
+    QTest::newRow("7 bytes: the many form")
+        << russian << torn + QByteArray(7, 'x') << QStringList {"-f", "csv"} << 1 << QByteArrayList()
+        << QByteArray("testmaker-export: test: последние 7 байт не составляют целой записи и пропущены\n");
+    QTest::newRow("21 bytes: the one form")
+        << russian << torn + QByteArray(21, 'x') << QStringList {"-f", "csv"} << 1 << QByteArrayList()
+        << QByteArray("testmaker-export: test: последний 21 байт не составляет целой записи и пропущен\n");
+    QTest::newRow("an entry left out, in Russian")
+        << russian << records({{"Q", "A"}, {"", "a"}}) << QStringList {"-f", "tsv"} << 0 << QByteArrayList()
+        << QByteArray("testmaker-export: test: запись 2 без вопроса пропущена: tsv не может её передать\n");
+    QTest::newRow("entries left out, in Russian")
+        << russian << records({{"", ""}, {"Q", "A"}, {"", "a"}, {"", ""}}) << QStringList {"-f", "gift"} << 0
+        << QByteArrayList()
+        << QByteArray(
+               "testmaker-export: test: записи 1, 3-4 без вопроса пропущены: gift не может их передать\n");
+    QTest::newRow("the output that is the input, named in Russian")
+        << russian << torn << QStringList {"-o", "test"} << 2 << QByteArrayList()
+        << QByteArray("testmaker-export: test: это входной файл test; экспорт перезаписал бы его\n");
+    QTest::newRow("the text format's own words stay as they are")
+        << english << torn << QStringList() << 0 << QByteArrayList {"1. Вопрос: q\n   Правильный ответ: a\n"}
+        << QByteArray();
+}
+
+void TestExport::speaksTheUsersLanguage()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(QByteArray, test);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArrayList, out);
+    QFETCH(QByteArray, err);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (!test.isEmpty())
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("test")), test));
+    // Only the row's settings choose the language, not the machine's.
+    QProcessEnvironment settings = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+        settings.remove(QString::fromLatin1(variable));
+    for (const QString &setting : environment)
+        settings.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+
+    const Run run = runExporter(dir.path(), arguments, {}, settings);
+    QCOMPARE(run.err, err);
+    for (const QByteArray &text : out)
+        QVERIFY2(run.out.contains(text), (text + " is not in:\n" + run.out).constData());
+    QCOMPARE(run.status, status);
 }
 
 QTEST_GUILESS_MAIN(TestExport)

@@ -1,0 +1,151 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>ExportCommand</name>
+    <message>
+        <source>Writes the question-and-answer pairs of a testmaker test file as text.
+
+Formats:
+  text   a numbered list to read
+  tsv    Anki&apos;s text import: tab-separated, question then answer, with
+         Anki&apos;s header lines
+  csv    RFC 4180, a header line question,answer and CRLF line ends
+  gift   Moodle&apos;s GIFT: one short-answer question per entry, named with
+         its number and the start of its text, an essay question for an
+         entry without an answer
+  jsonl  one JSON object {&quot;question&quot;: ..., &quot;answer&quot;: ...} per line
+
+Entries without a question, or with one of only white space, are left out
+of tsv and gift, which cannot carry them, and a line on standard error
+names them; text, csv and jsonl keep every entry.
+
+Texts are read as Windows-1251 and written as UTF-8. The byte 0x98, which
+Windows-1251 leaves undefined, is written as U+FFFD REPLACEMENT CHARACTER;
+so are, in tsv and gift, the control characters other than tab and the
+line breaks.
+
+A regular output file is written beside its place and renamed into it when
+complete, with the owner, group and permissions of the file it replaces
+where they may be given; a FIFO or a device is written into as it is. An
+output that is the input file itself is refused.
+
+Exit status: 0 when every record was exported (entries that the format
+cannot carry aside); 1 when the input cannot be read or the output written
+(no output file is then left behind), or when the input ends in part of a
+record (the whole records are exported); 2 for a command line that is not
+understood, or an output that is the input.</source>
+        <translation>Записывает пары «вопрос — ответ» файла теста testmaker в виде текста.
+
+Форматы:
+  text   нумерованный список для чтения
+  tsv    текстовый импорт Anki: через табуляцию, вопрос, затем ответ,
+         со строками заголовка Anki
+  csv    RFC 4180, строка заголовка question,answer и концы строк CRLF
+  gift   GIFT для Moodle: по вопросу с коротким ответом на каждую запись,
+         названному её номером и началом её текста; вопрос-эссе для записи
+         без ответа
+  jsonl  по одному объекту JSON {&quot;question&quot;: ..., &quot;answer&quot;: ...} в строке
+
+Записи без вопроса или с вопросом из одних пробельных символов не попадают
+в tsv и gift, которые не могут их передать, и строка в стандартном потоке
+ошибок называет их номера; text, csv и jsonl сохраняют все записи.
+
+Тексты читаются в Windows-1251 и записываются в UTF-8. Байт 0x98, который
+в Windows-1251 не определён, записывается как U+FFFD REPLACEMENT CHARACTER;
+так же в tsv и gift записываются управляющие символы, кроме табуляции и
+переводов строки.
+
+Обычный выходной файл записывается рядом со своим местом и, когда готов,
+переименовывается в него, с владельцем, группой и правами файла, который он
+заменяет, где их можно задать; в FIFO или устройство запись идёт как есть.
+Вывод в сам входной файл отклоняется.
+
+Код возврата: 0, если экспортированы все записи (кроме тех, которые формат
+не может передать); 1, если вход не читается или вывод не записывается
+(выходной файл тогда не остаётся), или если вход кончается частью записи
+(целые записи экспортируются); 2 при непонятой командной строке или при
+выводе в сам входной файл.</translation>
+    </message>
+    <message>
+        <source>Displays help on commandline options.</source>
+        <translation>Вывод справки по параметрам командной строки.</translation>
+    </message>
+    <message>
+        <source>Output format: text (the default), tsv, csv, gift or jsonl.</source>
+        <translation>Формат вывода: text (по умолчанию), tsv, csv, gift или jsonl.</translation>
+    </message>
+    <message>
+        <source>format</source>
+        <comment>the value of --format</comment>
+        <translation>формат</translation>
+    </message>
+    <message>
+        <source>Write to &lt;file&gt; instead of standard output.</source>
+        <translation>Записать в &lt;файл&gt; вместо стандартного вывода.</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <comment>the value of --output</comment>
+        <translation>файл</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <comment>the test file argument</comment>
+        <translation>файл</translation>
+    </message>
+    <message>
+        <source>The test file to read: &quot;%1&quot; if none is given, &quot;-&quot; for standard input.</source>
+        <translation>Файл теста для чтения: «%1», если не указан; «-» — стандартный ввод.</translation>
+    </message>
+    <message>
+        <source>[file]</source>
+        <comment>the test file argument</comment>
+        <translation>[файл]</translation>
+    </message>
+    <message>
+        <source>unknown format &quot;%1&quot;; use one of %2</source>
+        <translation>неизвестный формат «%1»; допустимы: %2</translation>
+    </message>
+    <message>
+        <source>one test file at most</source>
+        <translation>можно указать не более одного файла теста</translation>
+    </message>
+    <message>
+        <source>standard input</source>
+        <translation>стандартный ввод</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>standard output</source>
+        <translation>стандартный вывод</translation>
+    </message>
+    <message>
+        <source>%1: is the input file %2; the export would overwrite it</source>
+        <translation>%1: это входной файл %2; экспорт перезаписал бы его</translation>
+    </message>
+    <message>
+        <source>%1: entry %2 has no question and was left out: %3 cannot carry it</source>
+        <translation>%1: запись %2 без вопроса пропущена: %3 не может её передать</translation>
+    </message>
+    <message>
+        <source>%1: entries %2 have no question and were left out: %3 cannot carry them</source>
+        <translation>%1: записи %2 без вопроса пропущены: %3 не может их передать</translation>
+    </message>
+    <message>
+        <source>%1: the last byte is not a whole record and was left out</source>
+        <translation>%1: последний байт не составляет целой записи и пропущен</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: the last %n bytes are not a whole record and were left out</source>
+        <translation>
+            <numerusform>%1: последний %n байт не составляет целой записи и пропущен</numerusform>
+            <numerusform>%1: последние %n байта не составляют целой записи и пропущены</numerusform>
+            <numerusform>%1: последние %n байт не составляют целой записи и пропущены</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>
