@@ -8,8 +8,11 @@ set(CPACK_PACKAGE_DESCRIPTION
     "A small desktop program with which a teacher types questions and their
 correct answers; each pair is appended to the file named test in the folder
 the program starts in (the home folder when started from the menu), as a
-fixed 512-byte record with Windows-1251 texts. testmaker-export writes the
-pairs of such a file as text, TSV for Anki, CSV, GIFT for Moodle or JSON Lines.")
+fixed 512-byte record with Windows-1251 texts. testmaker-editor opens such a
+test to correct it, go on with it, print it or export it; testmaker-quiz lets
+pupils take it at the computer one after another and keeps their marks;
+testmaker-export writes its pairs as text, TSV for Anki, CSV, GIFT for Moodle
+or JSON Lines.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TESTMAKER_MAINTAINER}")
@@ -18,6 +21,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's own catalogues: the standard dialogs and buttons in the user's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 # The packaged binaries are stripped, as Debian ships them; the build tree's
 # keep their debug information.
 set(CPACK_STRIP_FILES ON)
@@ -25,7 +30,10 @@ include(CPack)
 
 # A stripped install (the package's) also drops the sections that Debian's
 # own stripping drops.
-foreach(program testmaker testmaker-export)
+foreach(program IN LISTS TESTMAKER_PROGRAMS)
+    if(NOT TARGET ${program})
+        continue()
+    endif()
     install(CODE "
         if(CMAKE_INSTALL_DO_STRIP)
             execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment --remove-section=.note

@@ -18,6 +18,8 @@ depends=$(dpkg-deb --field "$deb" Depends)
 for library in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
+# Qt's own catalogues, for the standard dialogs in the user's language.
+dpkg-deb --field "$deb" Recommends | grep -q qt6-translations-l10n || fail "Recommends lacks qt6-translations-l10n"
 [ "$(dpkg-deb --field "$deb" Section)" = education ] || fail "section is not education"
 [ -n "$(dpkg-deb --field "$deb" Maintainer)" ] || fail "no maintainer"
 [ -n "$(dpkg-deb --field "$deb" Description)" ] || fail "no description"

@@ -13,7 +13,9 @@ if ! diff -u "$expected" "$root.list"; then
     exit 1
 fi
 rm -f "$root.list"
-[ -x "$root/usr/bin/testmaker" ] && [ -x "$root/usr/bin/testmaker-export" ] || { echo "FAIL: binaries not executable"; exit 1; }
+for binary in "$root"/usr/bin/*; do
+    [ -x "$binary" ] || { echo "FAIL: $binary is not executable"; exit 1; }
+done
 man1="$root/usr/share/man/man1"
 man -l "$man1/testmaker-export.1.gz" 2>/dev/null | grep -q -- '--format' || { echo "FAIL: the exporter's man page lacks its options"; exit 1; }
 # Both pages point to each other and carry the version in their footers;
@@ -28,6 +30,6 @@ text=$(MANWIDTH=80 man -l "$man1/testmaker.1.gz" 2>/dev/null)
 for words in 'test~' 'Question bank' 'Anki' '.txt'; do
     grep -qF -- "$words" <<<"$text" || { echo "FAIL: testmaker(1) does not mention $words"; exit 1; }
 done
-bash "$(dirname "$0")/rpath.sh" "$root/usr/bin/testmaker" "$root/usr/bin/testmaker-export" >/dev/null ||
+bash "$(dirname "$0")/rpath.sh" "$root"/usr/bin/* >/dev/null ||
     { echo "FAIL: an installed binary has a library search path"; exit 1; }
 echo "PASS: install holds the $(wc -l <"$expected") expected files"

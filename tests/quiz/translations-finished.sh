@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # No message of the quiz lacks its translation: lupdate over the sources into
 # a copy of each committed catalogue, then no entry may be unfinished.
-#   translations-finished.sh LUPDATE QUIZ_SOURCE_FOLDER
+#   translations-finished.sh LUPDATE QUIZ_SOURCE_FOLDER TRANSLATIONS_FOLDER
 set -euo pipefail
-lupdate=$1 quiz=$2
+lupdate=$1 quiz=$2 translations=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
-for ts in "$quiz"/translations/*.ts; do
+for ts in "$translations"/testmaker-quiz_*.ts; do
     cp "$ts" "$work/"
     copy="$work/$(basename "$ts")"
     "$lupdate" -silent -locations none "$quiz"/*.cpp -ts "$copy" >"$work/lupdate.log" 2>&1 ||
