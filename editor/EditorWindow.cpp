@@ -76,6 +76,24 @@ EditorWindow::EditorWindow(QWidget *parent)
     m_view->viewport()->installEventFilter(this);
     connect(delegate, &TextDelegate::enterPressed, this, &EditorWindow::enterPressed);
     connect(delegate, &TextDelegate::textCut, this, &EditorWindow::textCut);
+    connect(delegate, &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
+                // Escape on an entry just added and still empty takes it back.
+                const int row = editor->property("row").toInt();
+                const TTestEntry entry = m_model->entry(row);
+                const QUndoCommand *last
+                    = m_undoStack->index() > 0 ? m_undoStack->command(m_undoStack->index() - 1) : nullptr;
+                if (hint == QAbstractItemDelegate::RevertModelCache && m_justAdded.isValid()
+                    && m_justAdded.row() == row && entry.Question.Length == 0 && entry.Answer.Length == 0
+                    && dynamic_cast<const InsertCommand *>(last)) {
+                    m_justAdded = QPersistentModelIndex();
+                    m_undoStack->undo();
+                    if (m_model->rowCount() > 0)
+                        m_view->setCurrentIndex(
+                            m_model->index(std::min(row, m_model->rowCount()) - (row > 0 ? 1 : 0),
+                                           EntryModel::QuestionColumn));
+                }
+            });
     connect(m_view, &QTableView::activated, this, [this](const QModelIndex &index) {
         if (index.column() != EntryModel::NumberColumn)
             m_view->edit(index);
