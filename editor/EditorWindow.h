@@ -87,6 +87,7 @@ private:
     bool m_untitled = true;
     bool m_asking = false;
     bool m_countAfterPaint = false;
+    bool m_painted = false;
     QPersistentModelIndex m_justAdded;
     QFileSystemWatcher m_watcher;
     // Changes on disk come in bursts (the entry window writes a record at a

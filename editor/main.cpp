@@ -24,8 +24,8 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     EditorWindow window;
-    window.show();
     const QStringList files = parser.positionalArguments();
     window.openAtStart(files.isEmpty() ? QString() : files.constFirst());
+    window.show();
     return app.exec();
 }
