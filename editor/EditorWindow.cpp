@@ -108,7 +108,11 @@ EditorWindow::EditorWindow(QWidget *parent)
     m_lockBar->setWordWrap(true);
     m_lockBar->setMargin(6);
     m_lockBar->setAutoFillBackground(true);
-    m_lockBar->setStyleSheet(QStringLiteral("QLabel { background: #fff3c4; color: #3a2c00; }"));
+    // A palette, not a style sheet, which would cost the start a style of its own.
+    QPalette warning = m_lockBar->palette();
+    warning.setColor(QPalette::Window, QColor(0xff, 0xf3, 0xc4));
+    warning.setColor(QPalette::WindowText, QColor(0x3a, 0x2c, 0x00));
+    m_lockBar->setPalette(warning);
     m_lockBar->setText(tr("Another program (the entry window) is writing entries into this file. "
                           "You can look at it, but it cannot be saved until that program is closed."));
     m_lockBar->setAccessibleName(tr("File in use"));
@@ -215,6 +219,10 @@ bool EditorWindow::eventFilter(QObject *object, QEvent *event)
         timespec now {};
         ::clock_gettime(CLOCK_REALTIME, &now);
         qCInfo(lcTiming, "first paint %lld", (long long)now.tv_sec * 1000000 + now.tv_nsec / 1000);
+        QTimer::singleShot(0, this, [this] {
+            rememberRecentFile();
+            updateRecentFileActions();
+        });
     }
     if (object == m_view->viewport() && event->type() == QEvent::Paint && m_countAfterPaint) {
         m_countAfterPaint = false;
@@ -385,15 +393,10 @@ void EditorWindow::setCurrentFile(const QString &fileName)
     setWindowFilePath(m_currentFile);
     if (!m_untitled) {
         watch();
-        QSettings settings;
-        QStringList files = settings.value(QStringLiteral("recentFileList")).toStringList();
-        files.removeAll(m_currentFile);
-        files.prepend(m_currentFile);
-        while (files.size() > MaxRecentFiles)
-            files.removeLast();
-        settings.setValue(QStringLiteral("recentFileList"), files);
+        // Written to disk after the first paint, which need not wait for it.
+        if (m_painted)
+            rememberRecentFile();
     }
-    updateRecentFileActions();
     updateLockBar();
     updateCounts();
 }
@@ -772,6 +775,20 @@ void EditorWindow::writeSettings()
 {
     QSettings settings;
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
+}
+
+void EditorWindow::rememberRecentFile()
+{
+    if (m_untitled)
+        return;
+    QSettings settings;
+    QStringList files = settings.value(QStringLiteral("recentFileList")).toStringList();
+    files.removeAll(m_currentFile);
+    files.prepend(m_currentFile);
+    while (files.size() > MaxRecentFiles)
+        files.removeLast();
+    settings.setValue(QStringLiteral("recentFileList"), files);
+    updateRecentFileActions();
 }
 
 void EditorWindow::updateRecentFileActions()

@@ -70,6 +70,7 @@ private:
     bool maybeSave();
     void setCurrentFile(const QString &fileName);
     void watch();
+    void rememberRecentFile();
     void updateRecentFileActions();
     void editCell(int row, int column);
     // The selected rows as ascending ranges.
