@@ -10,6 +10,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 setup build
 configure default
-build default --target testmaker
+build default --target testmaker testmaker-editor
 [ -z "$said" ] || say "starting build/app/testmaker in $(pwd)"
 exec "$top/build/app/testmaker"
