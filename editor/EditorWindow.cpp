@@ -50,8 +50,6 @@ EditorWindow::EditorWindow(QWidget *parent)
     , m_undoStack(new QUndoStack(this))
     , m_view(new QTableView)
     , m_lockBar(new QLabel)
-    , m_findBar(new QWidget)
-    , m_findEdit(new QLineEdit)
     , m_countsLabel(new QLabel)
     , m_tailLabel(new QLabel)
 {
@@ -118,28 +116,13 @@ EditorWindow::EditorWindow(QWidget *parent)
     m_lockBar->setAccessibleName(tr("File in use"));
     m_lockBar->hide();
 
-    m_findEdit->setObjectName(QStringLiteral("FindEdit"));
-    m_findEdit->setAccessibleName(tr("Find"));
-    m_findEdit->setPlaceholderText(tr("Text in a question or answer"));
-    m_findEdit->setClearButtonEnabled(true);
-    auto *findLabel = new QLabel(tr("&Find:"));
-    findLabel->setBuddy(m_findEdit);
-    auto *findLayout = new QHBoxLayout(m_findBar);
-    findLayout->setContentsMargins(6, 2, 6, 2);
-    findLayout->addWidget(findLabel);
-    findLayout->addWidget(m_findEdit);
-    m_findBar->setObjectName(QStringLiteral("FindBar"));
-    m_findBar->hide();
-    m_findEdit->installEventFilter(this);
-    connect(m_findEdit, &QLineEdit::returnPressed, this, [this] { findNext(false); });
-
     auto *central = new QWidget;
-    auto *layout = new QVBoxLayout(central);
+    m_centralLayout = new QVBoxLayout(central);
+    auto *layout = m_centralLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_lockBar);
     layout->addWidget(m_view);
-    layout->addWidget(m_findBar);
     setCentralWidget(central);
 
     createActions();
@@ -229,7 +212,7 @@ bool EditorWindow::eventFilter(QObject *object, QEvent *event)
         // After this paint is on the screen, not before it.
         QTimer::singleShot(0, m_model, &EntryModel::countInBackground);
     }
-    if (object == m_findEdit && event->type() == QEvent::KeyPress
+    if (m_findEdit && object == m_findEdit && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         m_findBar->hide();
         m_view->setFocus();
@@ -553,6 +536,27 @@ void EditorWindow::moveEntries(bool up)
 
 void EditorWindow::showFindBar()
 {
+    // Made when first asked for: a line edit costs the start time it need
+    // not spend.
+    if (!m_findBar) {
+        m_findBar = new QWidget;
+        m_findEdit = new QLineEdit;
+        m_findEdit->setObjectName(QStringLiteral("FindEdit"));
+        m_findEdit->setAccessibleName(tr("Find"));
+        m_findEdit->setPlaceholderText(tr("Text in a question or answer"));
+        m_findEdit->setClearButtonEnabled(true);
+        auto *findLabel = new QLabel(tr("&Find:"));
+        findLabel->setBuddy(m_findEdit);
+        auto *findLayout = new QHBoxLayout(m_findBar);
+        findLayout->setContentsMargins(6, 2, 6, 2);
+        findLayout->addWidget(findLabel);
+        findLayout->addWidget(m_findEdit);
+        m_findBar->setObjectName(QStringLiteral("FindBar"));
+        m_findBar->hide();
+        m_findEdit->installEventFilter(this);
+        connect(m_findEdit, &QLineEdit::returnPressed, this, [this] { findNext(false); });
+        m_centralLayout->addWidget(m_findBar);
+    }
     m_findBar->show();
     m_findEdit->setFocus();
     m_findEdit->selectAll();
@@ -560,7 +564,7 @@ void EditorWindow::showFindBar()
 
 void EditorWindow::findNext(bool backwards)
 {
-    if (m_findEdit->text().isEmpty()) {
+    if (!m_findEdit || m_findEdit->text().isEmpty()) {
         showFindBar();
         return;
     }

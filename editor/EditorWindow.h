@@ -13,6 +13,7 @@ class QMenu;
 class QSessionManager;
 class QTableView;
 class QUndoStack;
+class QVBoxLayout;
 class QWidget;
 
 // The editor's document window, in the manner of Qt's Application example:
@@ -80,8 +81,9 @@ private:
     QUndoStack *m_undoStack;
     QTableView *m_view;
     QLabel *m_lockBar;
-    QWidget *m_findBar;
-    QLineEdit *m_findEdit;
+    QVBoxLayout *m_centralLayout = nullptr;
+    QWidget *m_findBar = nullptr;
+    QLineEdit *m_findEdit = nullptr;
     QLabel *m_countsLabel;
     QLabel *m_tailLabel;
     QString m_currentFile;

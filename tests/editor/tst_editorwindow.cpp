@@ -447,6 +447,7 @@ void TestEditorWindow::everyActionHasAnAccessibleName()
         for (QAction *action : bar->actions())
             QVERIFY2(!bar->widgetForAction(action)->accessibleName().isEmpty(), qPrintable(action->text()));
     QVERIFY(!view()->accessibleName().isEmpty());
+    key(Qt::Key_F, Qt::ControlModifier);
     QVERIFY(!m_window->findChild<QLineEdit *>(QStringLiteral("FindEdit"))->accessibleName().isEmpty());
 }
 
