@@ -1,0 +1,811 @@
+#include "EditorWindow.h"
+
+#include "EntryCommands.h"
+#include "EntryModel.h"
+#include "FileLock.h"
+#include "SaveTest.h"
+#include "TextDelegate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSessionManager>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+#include <cstring>
+#include <ctime>
+
+// The benchmark's clock: when the table is first painted, in microseconds
+// of the real-time clock, so that it can be set against the program's start.
+Q_LOGGING_CATEGORY(lcTiming, "testmaker.editor.timing", QtWarningMsg)
+
+namespace {
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+EditorWindow::EditorWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , m_model(new EntryModel(this))
+    , m_undoStack(new QUndoStack(this))
+    , m_view(new QTableView)
+    , m_lockBar(new QLabel)
+    , m_countsLabel(new QLabel)
+    , m_tailLabel(new QLabel)
+{
+    m_model->setUndoStack(m_undoStack);
+
+    m_view->setObjectName(QStringLiteral("EntryTable"));
+    m_view->setAccessibleName(tr("Entries"));
+    m_view->setModel(m_model);
+    auto *delegate = new TextDelegate(m_view);
+    m_view->setItemDelegate(delegate);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed);
+    m_view->setWordWrap(false);
+    m_view->setTextElideMode(Qt::ElideRight);
+    m_view->verticalHeader()->hide();
+    // Fixed heights: the view never measures millions of rows.
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
+    QHeaderView *header = m_view->horizontalHeader();
+    header->setSectionResizeMode(EntryModel::NumberColumn, QHeaderView::Fixed);
+    header->resizeSection(EntryModel::NumberColumn,
+                          m_view->fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
+    header->resizeSection(EntryModel::QuestionColumn, 420);
+    header->setStretchLastSection(true);
+    m_view->viewport()->installEventFilter(this);
+    connect(delegate, &TextDelegate::enterPressed, this, &EditorWindow::enterPressed);
+    connect(delegate, &TextDelegate::textCut, this, &EditorWindow::textCut);
+    connect(delegate, &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
+                // Escape on an entry just added and still empty takes it back.
+                const int row = editor->property("row").toInt();
+                const TTestEntry entry = m_model->entry(row);
+                const QUndoCommand *last
+                    = m_undoStack->index() > 0 ? m_undoStack->command(m_undoStack->index() - 1) : nullptr;
+                if (hint == QAbstractItemDelegate::RevertModelCache && m_justAdded.isValid()
+                    && m_justAdded.row() == row && entry.Question.Length == 0 && entry.Answer.Length == 0
+                    && dynamic_cast<const InsertCommand *>(last)) {
+                    m_justAdded = QPersistentModelIndex();
+                    m_undoStack->undo();
+                    if (m_model->rowCount() > 0)
+                        m_view->setCurrentIndex(
+                            m_model->index(std::min(row, m_model->rowCount()) - (row > 0 ? 1 : 0),
+                                           EntryModel::QuestionColumn));
+                }
+            });
+    connect(m_view, &QTableView::activated, this, [this](const QModelIndex &index) {
+        if (index.column() != EntryModel::NumberColumn)
+            m_view->edit(index);
+    });
+
+    m_lockBar->setObjectName(QStringLiteral("LockBar"));
+    m_lockBar->setWordWrap(true);
+    m_lockBar->setMargin(6);
+    m_lockBar->setAutoFillBackground(true);
+    // A palette, not a style sheet, which would cost the start a style of its own.
+    QPalette warning = m_lockBar->palette();
+    warning.setColor(QPalette::Window, QColor(0xff, 0xf3, 0xc4));
+    warning.setColor(QPalette::WindowText, QColor(0x3a, 0x2c, 0x00));
+    m_lockBar->setPalette(warning);
+    m_lockBar->setText(tr("Another program (the entry window) is writing entries into this file. "
+                          "You can look at it, but it cannot be saved until that program is closed."));
+    m_lockBar->setAccessibleName(tr("File in use"));
+    m_lockBar->hide();
+
+    auto *central = new QWidget;
+    m_centralLayout = new QVBoxLayout(central);
+    auto *layout = m_centralLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_lockBar);
+    layout->addWidget(m_view);
+    setCentralWidget(central);
+
+    createActions();
+    createMenus();
+    createToolBars();
+    createStatusBar();
+    readSettings();
+
+    connect(m_undoStack, &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
+    connect(m_model, &EntryModel::countsChanged, this, &EditorWindow::updateCounts);
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &EditorWindow::updateActions);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &EditorWindow::updateActions);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &EditorWindow::updateActions);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &EditorWindow::updateActions);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &EditorWindow::updateActions);
+
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &EditorWindow::commitData);
+
+    m_diskChange.setSingleShot(true);
+    m_diskChange.setInterval(200);
+    connect(&m_diskChange, &QTimer::timeout, this, &EditorWindow::fileChangedOnDisk);
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { m_diskChange.start(); });
+    m_lockPoll.setInterval(1000);
+    connect(&m_lockPoll, &QTimer::timeout, this, &EditorWindow::updateLockBar);
+
+    setAcceptDrops(true);
+    setUnifiedTitleAndToolBarOnMac(true);
+    setCurrentFile(QString());
+    updateCounts();
+    updateActions();
+    m_view->setFocus();
+}
+
+EditorWindow::~EditorWindow() = default;
+
+void EditorWindow::openAtStart(const QString &fileName)
+{
+    if (!fileName.isEmpty())
+        loadFile(fileName);
+    else if (QFileInfo::exists(QStringLiteral("test")))
+        loadFile(QStringLiteral("test"));
+}
+
+void EditorWindow::closeEvent(QCloseEvent *event)
+{
+    if (maybeSave()) {
+        writeSettings();
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void EditorWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void EditorWindow::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    if (maybeSave())
+        loadFile(urls.first().toLocalFile());
+}
+
+bool EditorWindow::eventFilter(QObject *object, QEvent *event)
+{
+    if (object == m_view->viewport() && event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        qCInfo(lcTiming, "first paint %lld", (long long)now.tv_sec * 1000000 + now.tv_nsec / 1000);
+        QTimer::singleShot(0, this, [this] {
+            rememberRecentFile();
+            updateRecentFileActions();
+        });
+    }
+    if (object == m_view->viewport() && event->type() == QEvent::Paint && m_countAfterPaint) {
+        m_countAfterPaint = false;
+        // After this paint is on the screen, not before it.
+        QTimer::singleShot(0, m_model, &EntryModel::countInBackground);
+    }
+    if (m_findEdit && object == m_findEdit && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        m_findBar->hide();
+        m_view->setFocus();
+        return true;
+    }
+    return QMainWindow::eventFilter(object, event);
+}
+
+void EditorWindow::newFile()
+{
+    if (!maybeSave())
+        return;
+    m_model->clear();
+    m_undoStack->clear();
+    setCurrentFile(QString());
+}
+
+void EditorWindow::open()
+{
+    if (!maybeSave())
+        return;
+    const QString fileName = QFileDialog::getOpenFileName(
+        this, tr("Open Test"), m_untitled ? QDir::currentPath() : QFileInfo(m_currentFile).absolutePath(),
+        tr("Test files (test test~)") + QStringLiteral(";;") + tr("All files (*)"));
+    if (!fileName.isEmpty())
+        loadFile(fileName);
+}
+
+bool EditorWindow::save()
+{
+    return m_untitled ? saveAs() : saveFile(m_currentFile);
+}
+
+bool EditorWindow::saveAs()
+{
+    QFileDialog dialog(this, tr("Save Test As"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({tr("Test files (test test~)"), tr("All files (*)")});
+    if (m_untitled) {
+        dialog.setDirectory(QDir::current());
+        dialog.selectFile(QStringLiteral("test"));
+    } else {
+        dialog.selectFile(m_currentFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    return saveFile(dialog.selectedFiles().constFirst());
+}
+
+void EditorWindow::openRecentFile()
+{
+    if (const auto *action = qobject_cast<const QAction *>(sender()); action && maybeSave())
+        loadFile(action->data().toString());
+}
+
+void EditorWindow::about()
+{
+    QMessageBox::about(this, tr("About testmaker-editor"),
+                       tr("<p><b>testmaker-editor</b> opens a test written by testmaker, shows its "
+                          "questions and correct answers, lets you correct them and add more, and "
+                          "saves the test in the same file format.</p>"));
+}
+
+bool EditorWindow::maybeSave()
+{
+    if (m_undoStack->isClean())
+        return true;
+    const QMessageBox::StandardButton choice = QMessageBox::warning(
+        this, tr("testmaker-editor"), tr("The test has been modified.\nDo you want to save your changes?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    switch (choice) {
+    case QMessageBox::Save:
+        return save();
+    case QMessageBox::Cancel:
+        return false;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool EditorWindow::loadFile(const QString &fileName)
+{
+    const int error = m_model->load(fileName);
+    if (error != 0) {
+        QMessageBox::warning(
+            this, tr("testmaker-editor"),
+            tr("Cannot open %1:\n%2.").arg(QDir::toNativeSeparators(fileName), systemReason(error)));
+        return false;
+    }
+    m_undoStack->clear();
+    m_justAdded = QPersistentModelIndex();
+    m_countAfterPaint = true;
+    m_view->viewport()->update();
+    setCurrentFile(fileName);
+    if (m_model->rowCount() > 0)
+        m_view->setCurrentIndex(m_model->index(0, EntryModel::QuestionColumn));
+    statusBar()->showMessage(tr("Test loaded"), 2000);
+    return true;
+}
+
+bool EditorWindow::saveFile(const QString &fileName)
+{
+    if (m_model->trailingBytes() > 0) {
+        const auto choice = QMessageBox::question(
+            this, tr("testmaker-editor"),
+            tr("The last %n byte(s) of the file are not a whole entry. Saving drops them. Save all the same?",
+               nullptr, int(m_model->trailingBytes())),
+            QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (choice != QMessageBox::Save)
+            return false;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const SaveFailure failure = saveTest(*m_model, fileName);
+    QApplication::restoreOverrideCursor();
+    const QString name = QDir::toNativeSeparators(fileName);
+    switch (failure.FailedStep) {
+    case SaveFailure::None:
+        break;
+    case SaveFailure::LockedElsewhere:
+        updateLockBar();
+        QMessageBox::warning(
+            this, tr("testmaker-editor"),
+            tr("%1 is not saved: another program (the entry window) is writing entries into it, "
+               "and saving now would lose them. Close that program, then save again.")
+                .arg(name));
+        return false;
+    case SaveFailure::KeepOld:
+        QMessageBox::warning(this, tr("testmaker-editor"),
+                             tr("%1 is not saved: its old version could not be kept as %2~:\n%3.")
+                                 .arg(name, QFileInfo(fileName).fileName(), systemReason(failure.Error)));
+        return false;
+    case SaveFailure::Commit:
+        if (m_model->sameFileAsLoaded(fileName)) {
+            // Renamed, but the folder was not synced: in place, not yet durable.
+            QMessageBox::warning(this, tr("testmaker-editor"),
+                                 tr("%1 is saved, but may not survive a power failure:\n%2.")
+                                     .arg(name, systemReason(failure.Error)));
+            break;
+        }
+        [[fallthrough]];
+    default:
+        QMessageBox::warning(
+            this, tr("testmaker-editor"),
+            tr("%1 is not saved; the file is as it was:\n%2.").arg(name, systemReason(failure.Error)));
+        return false;
+    }
+    m_undoStack->setClean();
+    setCurrentFile(fileName);
+    statusBar()->showMessage(tr("Test saved"), 2000);
+    return true;
+}
+
+void EditorWindow::setCurrentFile(const QString &fileName)
+{
+    if (!m_currentFile.isEmpty())
+        m_watcher.removePath(m_currentFile);
+    m_untitled = fileName.isEmpty();
+    m_currentFile = m_untitled ? tr("untitled") : QFileInfo(fileName).absoluteFilePath();
+    setWindowModified(!m_undoStack->isClean());
+    setWindowFilePath(m_currentFile);
+    if (!m_untitled) {
+        watch();
+        // Written to disk after the first paint, which need not wait for it.
+        if (m_painted)
+            rememberRecentFile();
+    }
+    updateLockBar();
+    updateCounts();
+}
+
+void EditorWindow::watch()
+{
+    // Qt stops watching a file that a rename replaced: the name is watched
+    // afresh after every save and every change seen.
+    if (m_untitled)
+        return;
+    m_watcher.removePath(m_currentFile);
+    if (QFileInfo::exists(m_currentFile))
+        m_watcher.addPath(m_currentFile);
+}
+
+void EditorWindow::fileChangedOnDisk()
+{
+    if (m_untitled)
+        return;
+    watch();
+    updateLockBar();
+    // Our own save, or nothing that matters (a change of its time only).
+    if (m_model->sameFileAsLoaded(m_currentFile) || m_asking)
+        return;
+    if (!QFileInfo::exists(m_currentFile)) {
+        statusBar()->showMessage(tr("The file is no longer on disk; saving writes it again"));
+        return;
+    }
+    if (!m_undoStack->isClean()) {
+        m_asking = true;
+        const auto choice
+            = QMessageBox::question(this, tr("testmaker-editor"),
+                                    tr("%1 has changed on disk. Reload it and lose your changes?")
+                                        .arg(QDir::toNativeSeparators(m_currentFile)),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        m_asking = false;
+        if (choice != QMessageBox::Yes)
+            return;
+    }
+    const QModelIndex current = m_view->currentIndex();
+    const QString fileName = m_currentFile;
+    if (!loadFile(fileName))
+        return;
+    if (current.isValid() && m_model->rowCount() > 0) {
+        const int row = std::min(current.row(), m_model->rowCount() - 1);
+        m_view->setCurrentIndex(m_model->index(row, current.column()));
+        m_view->scrollTo(m_view->currentIndex());
+    }
+    statusBar()->showMessage(tr("Reloaded: the file changed on disk"), 3000);
+}
+
+void EditorWindow::updateLockBar()
+{
+    const bool locked = !m_untitled && isLockedElsewhere(m_currentFile.toStdString());
+    m_lockBar->setVisible(locked);
+    if (locked)
+        m_lockPoll.start();
+    else
+        m_lockPoll.stop();
+}
+
+void EditorWindow::updateCounts()
+{
+    EntryModel::Counts counts;
+    const bool known = m_model->counts(counts);
+    QString text = tr("%n entries", nullptr, int(counts.Entries));
+    if (!known)
+        text += tr("; counting blank questions and answers…");
+    else if (counts.BlankQuestions > 0 || counts.BlankAnswers > 0)
+        text += tr("; %1 without a question (the TSV and GIFT exports leave them out), %2 without an answer")
+                    .arg(counts.BlankQuestions)
+                    .arg(counts.BlankAnswers);
+    m_countsLabel->setText(text);
+    const std::int64_t tail = m_model->trailingBytes();
+    m_tailLabel->setVisible(tail > 0);
+    m_tailLabel->setText(
+        tr("The last %n byte(s) are not a whole entry: saving drops them", nullptr, int(tail)));
+}
+
+void EditorWindow::updateActions()
+{
+    const bool any = m_view->selectionModel()->hasSelection();
+    const auto ranges = selectedRanges();
+    m_deleteAct->setEnabled(any);
+    m_moveUpAct->setEnabled(!ranges.empty() && ranges.front().first > 0);
+    m_moveDownAct->setEnabled(!ranges.empty()
+                              && ranges.back().first + ranges.back().second < m_model->rowCount());
+}
+
+std::vector<std::pair<int, int>> EditorWindow::selectedRanges() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : m_view->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::pair<int, int>> ranges;
+    for (const int row : rows) {
+        if (!ranges.empty() && ranges.back().first + ranges.back().second == row)
+            ++ranges.back().second;
+        else
+            ranges.emplace_back(row, 1);
+    }
+    return ranges;
+}
+
+void EditorWindow::editCell(int row, int column)
+{
+    const QModelIndex index = m_model->index(row, column);
+    m_view->setCurrentIndex(index);
+    m_view->scrollTo(index);
+    m_view->edit(index);
+}
+
+void EditorWindow::addEntry()
+{
+    const QModelIndex current = m_view->currentIndex();
+    const int row = current.isValid() ? current.row() + 1 : m_model->rowCount();
+    m_undoStack->push(new InsertCommand(m_model, row, 1));
+    m_justAdded = m_model->index(row, EntryModel::QuestionColumn);
+    editCell(row, EntryModel::QuestionColumn);
+}
+
+void EditorWindow::deleteEntries()
+{
+    auto ranges = selectedRanges();
+    if (ranges.empty())
+        return;
+    const int first = ranges.front().first;
+    m_undoStack->push(new DeleteCommand(m_model, std::move(ranges)));
+    if (m_model->rowCount() > 0)
+        m_view->setCurrentIndex(
+            m_model->index(std::min(first, m_model->rowCount() - 1), EntryModel::QuestionColumn));
+}
+
+void EditorWindow::moveEntries(bool up)
+{
+    auto ranges = selectedRanges();
+    if (ranges.empty() || (up && ranges.front().first == 0)
+        || (!up && ranges.back().first + ranges.back().second >= m_model->rowCount()))
+        return;
+    const int column = std::max(int(EntryModel::QuestionColumn), m_view->currentIndex().column());
+    const int currentRow = m_view->currentIndex().row() + (up ? -1 : 1);
+    m_undoStack->push(new MoveCommand(m_model, ranges, up));
+    // The moved rows stay selected, so that the next press moves them on.
+    QItemSelection selection;
+    for (const auto &[first, count] : ranges) {
+        const int at = first + (up ? -1 : 1);
+        selection.select(m_model->index(at, 0), m_model->index(at + count - 1, EntryModel::ColumnCount - 1));
+    }
+    m_view->selectionModel()->setCurrentIndex(m_model->index(currentRow, column),
+                                              QItemSelectionModel::NoUpdate);
+    m_view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void EditorWindow::showFindBar()
+{
+    // Made when first asked for: a line edit costs the start time it need
+    // not spend.
+    if (!m_findBar) {
+        m_findBar = new QWidget;
+        m_findEdit = new QLineEdit;
+        m_findEdit->setObjectName(QStringLiteral("FindEdit"));
+        m_findEdit->setAccessibleName(tr("Find"));
+        m_findEdit->setPlaceholderText(tr("Text in a question or answer"));
+        m_findEdit->setClearButtonEnabled(true);
+        auto *findLabel = new QLabel(tr("&Find:"));
+        findLabel->setBuddy(m_findEdit);
+        auto *findLayout = new QHBoxLayout(m_findBar);
+        findLayout->setContentsMargins(6, 2, 6, 2);
+        findLayout->addWidget(findLabel);
+        findLayout->addWidget(m_findEdit);
+        m_findBar->setObjectName(QStringLiteral("FindBar"));
+        m_findBar->hide();
+        m_findEdit->installEventFilter(this);
+        connect(m_findEdit, &QLineEdit::returnPressed, this, [this] { findNext(false); });
+        m_centralLayout->addWidget(m_findBar);
+    }
+    m_findBar->show();
+    m_findEdit->setFocus();
+    m_findEdit->selectAll();
+}
+
+void EditorWindow::findNext(bool backwards)
+{
+    if (!m_findEdit || m_findEdit->text().isEmpty()) {
+        showFindBar();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int from = m_view->currentIndex().isValid() ? m_view->currentIndex().row() : (backwards ? 0 : -1);
+    const int row = m_model->find(m_findEdit->text(), from, backwards);
+    QApplication::restoreOverrideCursor();
+    if (row < 0) {
+        statusBar()->showMessage(tr("Not found: %1").arg(m_findEdit->text()), 3000);
+        return;
+    }
+    const QModelIndex index = m_model->index(row, EntryModel::QuestionColumn);
+    m_view->setCurrentIndex(index);
+    m_view->scrollTo(index);
+    m_view->setFocus();
+}
+
+void EditorWindow::commitData(QSessionManager &manager)
+{
+    if (manager.allowsInteraction()) {
+        if (!maybeSave())
+            manager.cancel();
+    } else if (!m_undoStack->isClean() && !m_untitled) {
+        // As Qt's example does: a session that may not ask saves.
+        save();
+    }
+}
+
+void EditorWindow::enterPressed(int row, int column)
+{
+    if (column == EntryModel::QuestionColumn) {
+        editCell(row, EntryModel::AnswerColumn);
+    } else if (column == EntryModel::AnswerColumn && m_justAdded.isValid() && m_justAdded.row() == row) {
+        // A run of new pairs, typed one after the other.
+        m_view->setCurrentIndex(m_model->index(row, EntryModel::AnswerColumn));
+        addEntry();
+    }
+}
+
+void EditorWindow::textCut(int characters)
+{
+    statusBar()->showMessage(
+        tr("A field holds at most 255 characters: %n character(s) were left out", nullptr, characters), 5000);
+}
+
+void EditorWindow::createActions()
+{
+    m_newAct = new QAction(tr("&New"), this);
+    m_newAct->setShortcuts(QKeySequence::New);
+    m_newAct->setStatusTip(tr("Start a new test"));
+    connect(m_newAct, &QAction::triggered, this, &EditorWindow::newFile);
+
+    m_openAct = new QAction(tr("&Open..."), this);
+    m_openAct->setShortcuts(QKeySequence::Open);
+    m_openAct->setStatusTip(tr("Open a test file"));
+    connect(m_openAct, &QAction::triggered, this, &EditorWindow::open);
+
+    m_saveAct = new QAction(tr("&Save"), this);
+    m_saveAct->setShortcuts(QKeySequence::Save);
+    m_saveAct->setStatusTip(tr("Save the test to disk"));
+    connect(m_saveAct, &QAction::triggered, this, &EditorWindow::save);
+
+    m_saveAsAct = new QAction(tr("Save &As..."), this);
+    m_saveAsAct->setShortcuts(QKeySequence::SaveAs);
+    m_saveAsAct->setStatusTip(tr("Save the test under a new name"));
+    connect(m_saveAsAct, &QAction::triggered, this, &EditorWindow::saveAs);
+
+    for (auto &action : m_recentFileActs) {
+        action = new QAction(this);
+        action->setVisible(false);
+        connect(action, &QAction::triggered, this, &EditorWindow::openRecentFile);
+    }
+
+    m_exitAct = new QAction(tr("E&xit"), this);
+    m_exitAct->setShortcuts(QKeySequence::Quit);
+    m_exitAct->setStatusTip(tr("Exit the editor"));
+    connect(m_exitAct, &QAction::triggered, this, &QWidget::close);
+
+    m_undoAct = m_undoStack->createUndoAction(this, tr("&Undo"));
+    m_undoAct->setShortcuts(QKeySequence::Undo);
+    m_undoAct->setStatusTip(tr("Undo the last change"));
+    m_redoAct = m_undoStack->createRedoAction(this, tr("&Redo"));
+    m_redoAct->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    m_redoAct->setStatusTip(tr("Redo the change undone last"));
+
+    m_addAct = new QAction(tr("&Add Entry"), this);
+    m_addAct->setShortcut(QKeySequence(Qt::Key_Insert));
+    m_addAct->setStatusTip(tr("Add an entry after the current one"));
+    connect(m_addAct, &QAction::triggered, this, &EditorWindow::addEntry);
+
+    m_deleteAct = new QAction(tr("&Delete Entries"), this);
+    m_deleteAct->setShortcuts(QKeySequence::Delete);
+    m_deleteAct->setStatusTip(tr("Delete the selected entries"));
+    connect(m_deleteAct, &QAction::triggered, this, &EditorWindow::deleteEntries);
+
+    m_moveUpAct = new QAction(tr("Move &Up"), this);
+    m_moveUpAct->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
+    m_moveUpAct->setStatusTip(tr("Move the selected entries up"));
+    connect(m_moveUpAct, &QAction::triggered, this, [this] { moveEntries(true); });
+
+    m_moveDownAct = new QAction(tr("Move Do&wn"), this);
+    m_moveDownAct->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
+    m_moveDownAct->setStatusTip(tr("Move the selected entries down"));
+    connect(m_moveDownAct, &QAction::triggered, this, [this] { moveEntries(false); });
+
+    m_findAct = new QAction(tr("&Find..."), this);
+    m_findAct->setShortcuts(QKeySequence::Find);
+    m_findAct->setStatusTip(tr("Find text in the questions and answers"));
+    connect(m_findAct, &QAction::triggered, this, &EditorWindow::showFindBar);
+
+    m_findNextAct = new QAction(tr("Find &Next"), this);
+    m_findNextAct->setShortcuts(QKeySequence::FindNext);
+    m_findNextAct->setStatusTip(tr("Find the next entry with the text"));
+    connect(m_findNextAct, &QAction::triggered, this, [this] { findNext(false); });
+
+    m_findPreviousAct = new QAction(tr("Find Pre&vious"), this);
+    m_findPreviousAct->setShortcuts(QKeySequence::FindPrevious);
+    m_findPreviousAct->setStatusTip(tr("Find the previous entry with the text"));
+    connect(m_findPreviousAct, &QAction::triggered, this, [this] { findNext(true); });
+
+    m_aboutAct = new QAction(tr("&About"), this);
+    m_aboutAct->setStatusTip(tr("Show what this program does"));
+    connect(m_aboutAct, &QAction::triggered, this, &EditorWindow::about);
+
+    m_aboutQtAct = new QAction(tr("About &Qt"), this);
+    m_aboutQtAct->setStatusTip(tr("Show the Qt library's About box"));
+    connect(m_aboutQtAct, &QAction::triggered, qApp, &QApplication::aboutQt);
+}
+
+void EditorWindow::createMenus()
+{
+    m_fileMenu = menuBar()->addMenu(tr("&File"));
+    m_fileMenu->setObjectName(QStringLiteral("FileMenu"));
+    m_fileMenu->addAction(m_newAct);
+    m_fileMenu->addAction(m_openAct);
+    m_recentMenu = m_fileMenu->addMenu(tr("Open &Recent"));
+    for (auto *action : m_recentFileActs)
+        m_recentMenu->addAction(action);
+    m_fileMenu->addAction(m_saveAct);
+    m_fileMenu->addAction(m_saveAsAct);
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_exitAct);
+
+    m_editMenu = menuBar()->addMenu(tr("&Edit"));
+    m_editMenu->addAction(m_undoAct);
+    m_editMenu->addAction(m_redoAct);
+    m_editMenu->addSeparator();
+    m_editMenu->addAction(m_addAct);
+    m_editMenu->addAction(m_deleteAct);
+    m_editMenu->addAction(m_moveUpAct);
+    m_editMenu->addAction(m_moveDownAct);
+    m_editMenu->addSeparator();
+    m_editMenu->addAction(m_findAct);
+    m_editMenu->addAction(m_findNextAct);
+    m_editMenu->addAction(m_findPreviousAct);
+
+    m_helpMenu = menuBar()->addMenu(tr("&Help"));
+    m_helpMenu->addAction(m_aboutAct);
+    m_helpMenu->addAction(m_aboutQtAct);
+}
+
+void EditorWindow::createToolBars()
+{
+    QToolBar *fileBar = addToolBar(tr("File"));
+    fileBar->setObjectName(QStringLiteral("FileToolBar"));
+    fileBar->addAction(m_newAct);
+    fileBar->addAction(m_openAct);
+    fileBar->addAction(m_saveAct);
+    QToolBar *editBar = addToolBar(tr("Edit"));
+    editBar->setObjectName(QStringLiteral("EditToolBar"));
+    editBar->addAction(m_addAct);
+    editBar->addAction(m_deleteAct);
+    editBar->addAction(m_moveUpAct);
+    editBar->addAction(m_moveDownAct);
+    editBar->addAction(m_findAct);
+    // Words, not icons: a theme's icons cost the start a parse of the icon
+    // theme, and the words are what a screen reader reads as well. Undo and
+    // Redo, whose texts grow with the change they name, stay in the menu.
+    for (QToolBar *bar : {fileBar, editBar}) {
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        for (QAction *action : bar->actions()) {
+            if (QWidget *button = bar->widgetForAction(action))
+                button->setAccessibleName(
+                    action->text().remove(QLatin1Char('&')).remove(QStringLiteral("...")));
+        }
+    }
+}
+
+void EditorWindow::createStatusBar()
+{
+    m_countsLabel->setObjectName(QStringLiteral("CountsLabel"));
+    m_countsLabel->setAccessibleName(tr("Entries and blanks"));
+    m_tailLabel->setObjectName(QStringLiteral("TailLabel"));
+    m_tailLabel->setAccessibleName(tr("Incomplete entry"));
+    statusBar()->addPermanentWidget(m_tailLabel);
+    statusBar()->addPermanentWidget(m_countsLabel);
+    statusBar()->showMessage(tr("Ready"));
+}
+
+void EditorWindow::readSettings()
+{
+    QSettings settings;
+    const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
+    if (geometry.isEmpty())
+        resize(900, 600);
+    else
+        restoreGeometry(geometry);
+}
+
+void EditorWindow::writeSettings()
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+}
+
+void EditorWindow::rememberRecentFile()
+{
+    if (m_untitled)
+        return;
+    QSettings settings;
+    QStringList files = settings.value(QStringLiteral("recentFileList")).toStringList();
+    files.removeAll(m_currentFile);
+    files.prepend(m_currentFile);
+    while (files.size() > MaxRecentFiles)
+        files.removeLast();
+    settings.setValue(QStringLiteral("recentFileList"), files);
+    updateRecentFileActions();
+}
+
+void EditorWindow::updateRecentFileActions()
+{
+    const QStringList files = QSettings().value(QStringLiteral("recentFileList")).toStringList();
+    const int count = std::min(int(files.size()), int(MaxRecentFiles));
+    for (int i = 0; i < MaxRecentFiles; ++i) {
+        if (i < count) {
+            m_recentFileActs[i]->setText(tr("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(files[i])));
+            m_recentFileActs[i]->setData(files[i]);
+        }
+        m_recentFileActs[i]->setVisible(i < count);
+    }
+    if (m_recentMenu)
+        m_recentMenu->setEnabled(count > 0);
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QMainWindow>
+#include <QPersistentModelIndex>
+#include <QTimer>
+
+class EntryModel;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSessionManager;
+class QTableView;
+class QUndoStack;
+class QVBoxLayout;
+class QWidget;
+
+// The editor's document window, in the manner of Qt's Application example:
+// one test file in a table, its changes on an undo stack, saved whole.
+class EditorWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit EditorWindow(QWidget *parent = nullptr);
+    ~EditorWindow() override;
+
+    // Opens FILE, or "test" in the current folder, or a new test.
+    void openAtStart(const QString &fileName);
+    bool loadFile(const QString &fileName);
+    bool saveFile(const QString &fileName);
+
+    [[nodiscard]] EntryModel *model() const { return m_model; }
+    [[nodiscard]] QTableView *view() const { return m_view; }
+    [[nodiscard]] QUndoStack *undoStack() const { return m_undoStack; }
+    [[nodiscard]] QString currentFile() const { return m_currentFile; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *object, QEvent *event) override;
+
+private:
+    void newFile();
+    void open();
+    bool save();
+    bool saveAs();
+    void openRecentFile();
+    void about();
+    void addEntry();
+    void deleteEntries();
+    void moveEntries(bool up);
+    void showFindBar();
+    void findNext(bool backwards);
+    void commitData(QSessionManager &manager);
+    void enterPressed(int row, int column);
+    void textCut(int characters);
+    void fileChangedOnDisk();
+    void updateCounts();
+    void updateLockBar();
+    void updateActions();
+
+    void createActions();
+    void createMenus();
+    void createToolBars();
+    void createStatusBar();
+    void readSettings();
+    void writeSettings();
+    bool maybeSave();
+    void setCurrentFile(const QString &fileName);
+    void watch();
+    void rememberRecentFile();
+    void updateRecentFileActions();
+    void editCell(int row, int column);
+    // The selected rows as ascending ranges.
+    [[nodiscard]] std::vector<std::pair<int, int>> selectedRanges() const;
+
+    EntryModel *m_model;
+    QUndoStack *m_undoStack;
+    QTableView *m_view;
+    QLabel *m_lockBar;
+    QVBoxLayout *m_centralLayout = nullptr;
+    QWidget *m_findBar = nullptr;
+    QLineEdit *m_findEdit = nullptr;
+    QLabel *m_countsLabel;
+    QLabel *m_tailLabel;
+    QString m_currentFile;
+    bool m_untitled = true;
+    bool m_asking = false;
+    bool m_countAfterPaint = false;
+    bool m_painted = false;
+    QPersistentModelIndex m_justAdded;
+    QFileSystemWatcher m_watcher;
+    // Changes on disk come in bursts (the entry window writes a record at a
+    // time); they are looked at once the burst is over.
+    QTimer m_diskChange;
+    // A lock gives no notice when it goes: looked at again while one is seen.
+    QTimer m_lockPoll;
+
+    QMenu *m_fileMenu = nullptr;
+    QMenu *m_recentMenu = nullptr;
+    QMenu *m_editMenu = nullptr;
+    QMenu *m_helpMenu = nullptr;
+    QAction *m_newAct = nullptr;
+    QAction *m_openAct = nullptr;
+    QAction *m_saveAct = nullptr;
+    QAction *m_saveAsAct = nullptr;
+    QAction *m_exitAct = nullptr;
+    QAction *m_undoAct = nullptr;
+    QAction *m_redoAct = nullptr;
+    QAction *m_addAct = nullptr;
+    QAction *m_deleteAct = nullptr;
+    QAction *m_moveUpAct = nullptr;
+    QAction *m_moveDownAct = nullptr;
+    QAction *m_findAct = nullptr;
+    QAction *m_findNextAct = nullptr;
+    QAction *m_findPreviousAct = nullptr;
+    QAction *m_aboutAct = nullptr;
+    QAction *m_aboutQtAct = nullptr;
+    enum { MaxRecentFiles = 5 };
+    QAction *m_recentFileActs[MaxRecentFiles] = {};
+};

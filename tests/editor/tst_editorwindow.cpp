@@ -1,0 +1,482 @@
+#include "EditorTestSupport.h"
+#include "EditorWindow.h"
+#include "EntryModel.h"
+#include "FileLock.h"
+#include "Translations.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QTranslator>
+#include <QUndoStack>
+
+#include <cstring>
+
+using namespace EditorTest;
+
+namespace {
+
+QByteArray sample(int n)
+{
+    return staleRecord("question " + QByteArray::number(n), "answer " + QByteArray::number(n));
+}
+
+QByteArray samples(int count)
+{
+    QByteArray bytes;
+    for (int n = 0; n < count; ++n)
+        bytes += sample(n);
+    return bytes;
+}
+
+void appendTo(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::Append));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QString reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+class TestEditorWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void keyboardCorrectsAndAddsPairs();
+    void keyboardDeletesMovesFindsAndUndoes();
+    void saveFailingUnderFaultKeepsFileAndModifiedState();
+    void lockOfTheEntryWindowShowsABarAndRefusesSave();
+    void unmodifiedDocumentReloadsWhenTheFileGrows();
+    void fileEmptiedByAStartGivesFewerRows();
+    void modifiedDocumentAsksBeforeReloading();
+    void ownSaveIsNoChangeAndTheNewFileIsWatched();
+    void badInputShowsTheSystemsReason_data();
+    void badInputShowsTheSystemsReason();
+    void tornTailIsDroppedOnlyAfterAQuestion();
+    void untitledTestIsSavedAsTestInTheCurrentFolder();
+    void everyActionHasAnAccessibleName();
+    void russianInterfaceAndQtsOwnButtons();
+
+private:
+    QString path(const QString &name = QStringLiteral("test")) const { return m_dir->filePath(name); }
+    // A window shown and active, with a file of entries loaded.
+    void open(const QByteArray &bytes);
+    QTableView *view() const { return m_window->view(); }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    }
+    // One character at a time, as a keyboard with any layout types it.
+    void type(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<EditorWindow> m_window;
+};
+
+void TestEditorWindow::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("testmaker-tests"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_editorwindow"));
+}
+
+void TestEditorWindow::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+}
+
+void TestEditorWindow::cleanup()
+{
+    if (m_window) {
+        m_window->undoStack()->setClean();
+        m_window.reset();
+    }
+    QDir::setCurrent(QDir::tempPath());
+    m_dir.reset();
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()
+                || std::none_of(QApplication::topLevelWidgets().cbegin(),
+                                QApplication::topLevelWidgets().cend(),
+                                [](const QWidget *w) { return w->isVisible(); }));
+}
+
+void TestEditorWindow::open(const QByteArray &bytes)
+{
+    writeFile(path(), bytes);
+    m_window = std::make_unique<EditorWindow>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(m_window->loadFile(path()));
+    view()->setFocus();
+}
+
+void TestEditorWindow::keyboardCorrectsAndAddsPairs()
+{
+    open(samples(2));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("test[*]"));
+    QVERIFY(!m_window->isWindowModified());
+
+    // The second answer corrected: F2, a new text, Enter.
+    view()->setCurrentIndex(m_window->model()->index(1, EntryModel::AnswerColumn));
+    key(Qt::Key_F2);
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("Москва"));
+    key(Qt::Key_Return);
+    QVERIFY(m_window->isWindowModified());
+
+    // A pair added after it: Insert, question, Enter, answer, Enter; the
+    // next entry then waits for its question, and Escape takes it back.
+    key(Qt::Key_Insert);
+    QCOMPARE(m_window->model()->rowCount(), 3);
+    QCOMPARE(view()->currentIndex(), m_window->model()->index(2, EntryModel::QuestionColumn));
+    type(QStringLiteral("Столица Франции?"));
+    key(Qt::Key_Return);
+    QCOMPARE(view()->currentIndex(), m_window->model()->index(2, EntryModel::AnswerColumn));
+    QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+    type(QStringLiteral("Париж"));
+    key(Qt::Key_Return);
+    QCOMPARE(m_window->model()->rowCount(), 4);
+    QCOMPARE(view()->currentIndex(), m_window->model()->index(3, EntryModel::QuestionColumn));
+    key(Qt::Key_Escape);
+    QCOMPARE(m_window->model()->rowCount(), 3);
+
+    key(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!m_window->isWindowModified());
+    QCOMPARE(readFile(path()),
+             sample(0) + freshRecord("question 1", cp1251(QStringLiteral("Москва")))
+                 + freshRecord(cp1251(QStringLiteral("Столица Франции?")), cp1251(QStringLiteral("Париж"))));
+    QCOMPARE(readFile(path(QStringLiteral("test~"))), samples(2));
+
+    // Undo after the save: modified again; redo: clean.
+    key(Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(m_window->isWindowModified());
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!m_window->isWindowModified());
+}
+
+void TestEditorWindow::keyboardDeletesMovesFindsAndUndoes()
+{
+    open(samples(5));
+    EntryModel *model = m_window->model();
+    const auto questions = [model] {
+        QStringList texts;
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts << model->index(row, EntryModel::QuestionColumn)
+                         .data()
+                         .toString()
+                         .remove(QStringLiteral("question "));
+        return texts.join(QString());
+    };
+
+    // Not selectRow(), which reads the keyboard's modifiers as the last
+    // event left them.
+    view()->selectionModel()->setCurrentIndex(model->index(3, EntryModel::QuestionColumn),
+                                              QItemSelectionModel::ClearAndSelect
+                                                  | QItemSelectionModel::Rows);
+    key(Qt::Key_Up, Qt::ControlModifier);
+    key(Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(questions(), QStringLiteral("03124"));
+    QCOMPARE(view()->currentIndex().row(), 1);
+    key(Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(questions(), QStringLiteral("01324"));
+    key(Qt::Key_Delete);
+    QCOMPARE(questions(), QStringLiteral("0124"));
+
+    key(Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("FindEdit"));
+    type(QStringLiteral("QUESTION 4"));
+    key(Qt::Key_Return);
+    QCOMPARE(view()->currentIndex().row(), 3);
+    QCOMPARE(QApplication::focusWidget(), view());
+    key(Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(view()->currentIndex().row(), 3);
+
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(questions(), QStringLiteral("01234"));
+    QVERIFY(!m_window->isWindowModified());
+    QVERIFY(m_window->saveFile(path()));
+    QCOMPARE(readFile(path()), samples(5));
+}
+
+void TestEditorWindow::saveFailingUnderFaultKeepsFileAndModifiedState()
+{
+    QVERIFY2(!QStringLiteral(FAULTFS).isEmpty(), "faultfs was not built: libfuse3-dev is missing");
+    const FaultFs faultFs(path(QStringLiteral("mnt")));
+    QVERIFY2(faultFs.mounted(), "faultfs did not mount");
+    const QString name = path(QStringLiteral("mnt/test"));
+    writeFile(name, samples(3));
+    m_window = std::make_unique<EditorWindow>();
+    m_window->show();
+    QVERIFY(m_window->loadFile(name));
+    QVERIFY(m_window->model()->setData(m_window->model()->index(0, EntryModel::AnswerColumn),
+                                       QStringLiteral("new")));
+    writeFile(path(QStringLiteral("mnt/.fail-fsync")), QByteArray::number(EIO));
+
+    const BoxSeen box = answerBox([&] { QVERIFY(!m_window->saveFile(name)); }, QMessageBox::Ok);
+    QVERIFY(box.Came);
+    QVERIFY2(box.Text.contains(reason(EIO)), qPrintable(box.Text));
+    QVERIFY2(box.Text.contains(QStringLiteral("not saved")), qPrintable(box.Text));
+    QCOMPARE(readFile(name), samples(3));
+    QVERIFY(m_window->isWindowModified());
+    QCOMPARE(QDir(path(QStringLiteral("mnt"))).entryList(QDir::Files | QDir::Hidden),
+             (QStringList {".fail-fsync", "test"}));
+
+    // With the device back, the same document saves; this file system has
+    // no hard links, so the old version is a copy.
+    QVERIFY(QFile::remove(path(QStringLiteral("mnt/.fail-fsync"))));
+    QVERIFY(m_window->saveFile(name));
+    QVERIFY(!m_window->isWindowModified());
+    QCOMPARE(readFile(name), freshRecord("question 0", "new") + sample(1) + sample(2));
+    QCOMPARE(readFile(path(QStringLiteral("mnt/test~"))), samples(3));
+    m_window.reset();
+}
+
+void TestEditorWindow::lockOfTheEntryWindowShowsABarAndRefusesSave()
+{
+    writeFile(path(), samples(2));
+    TFileLock entryWindow;
+    QCOMPARE(entryWindow.acquire(path().toStdString()), 0);
+    open(samples(2));
+    auto *bar = m_window->findChild<QLabel *>(QStringLiteral("LockBar"));
+    QVERIFY(bar->isVisible());
+    QVERIFY(m_window->model()->setData(m_window->model()->index(0, EntryModel::AnswerColumn),
+                                       QStringLiteral("x")));
+
+    const BoxSeen box = answerBox([&] { key(Qt::Key_S, Qt::ControlModifier); }, QMessageBox::Ok);
+    QVERIFY(box.Came);
+    QVERIFY2(box.Text.contains(QStringLiteral("another program")), qPrintable(box.Text));
+    QCOMPARE(readFile(path()), samples(2));
+    QVERIFY(!QFile::exists(path(QStringLiteral("test~"))));
+    QVERIFY(m_window->isWindowModified());
+
+    // The lock gone, the bar goes, and the save goes through.
+    entryWindow.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 3000);
+    QVERIFY(m_window->saveFile(path()));
+    QCOMPARE(readFile(path()).left(512), freshRecord("question 0", "x"));
+}
+
+void TestEditorWindow::unmodifiedDocumentReloadsWhenTheFileGrows()
+{
+    open(samples(3));
+    view()->setCurrentIndex(m_window->model()->index(2, EntryModel::AnswerColumn));
+    appendTo(path(), sample(3));
+    QTRY_COMPARE(m_window->model()->rowCount(), 4);
+    QCOMPARE(view()->currentIndex(), m_window->model()->index(2, EntryModel::AnswerColumn));
+    QCOMPARE(m_window->model()->index(3, EntryModel::QuestionColumn).data().toString(),
+             QStringLiteral("question 3"));
+    QVERIFY(!m_window->isWindowModified());
+}
+
+void TestEditorWindow::fileEmptiedByAStartGivesFewerRows()
+{
+    open(samples(200));
+    view()->setCurrentIndex(m_window->model()->index(150, EntryModel::QuestionColumn));
+    view()->scrollTo(view()->currentIndex());
+    // As the entry window starts: its lock, then the file emptied in place.
+    TFileLock entryWindow;
+    QCOMPARE(entryWindow.acquire(path().toStdString()), 0);
+    QVERIFY(QFile::resize(path(), 0));
+    // Painted before the change is seen: rows the file no longer has.
+    view()->viewport()->repaint();
+    QCOMPARE(m_window->model()->index(150, EntryModel::QuestionColumn).data().toString(), QString());
+    QTRY_COMPARE(m_window->model()->rowCount(), 0);
+    QVERIFY(m_window->findChild<QLabel *>(QStringLiteral("LockBar"))->isVisible());
+    view()->viewport()->repaint();
+}
+
+void TestEditorWindow::modifiedDocumentAsksBeforeReloading()
+{
+    open(samples(2));
+    QVERIFY(m_window->model()->setData(m_window->model()->index(0, EntryModel::AnswerColumn),
+                                       QStringLiteral("mine")));
+
+    BoxSeen box = answerBox([&] { appendTo(path(), sample(2)); }, QMessageBox::No);
+    QVERIFY(box.Came);
+    QVERIFY2(box.Text.contains(QStringLiteral("changed on disk")), qPrintable(box.Text));
+    QCOMPARE(m_window->model()->rowCount(), 2);
+    QCOMPARE(m_window->model()->index(0, EntryModel::AnswerColumn).data().toString(), QStringLiteral("mine"));
+    QVERIFY(m_window->isWindowModified());
+
+    box = answerBox([&] { appendTo(path(), sample(3)); }, QMessageBox::Yes);
+    QVERIFY(box.Came);
+    QTRY_COMPARE(m_window->model()->rowCount(), 4);
+    QCOMPARE(m_window->model()->index(0, EntryModel::AnswerColumn).data().toString(),
+             QStringLiteral("answer 0"));
+    QVERIFY(!m_window->isWindowModified());
+}
+
+void TestEditorWindow::ownSaveIsNoChangeAndTheNewFileIsWatched()
+{
+    open(samples(2));
+    QVERIFY(m_window->model()->setData(m_window->model()->index(0, EntryModel::AnswerColumn),
+                                       QStringLiteral("mine")));
+    QVERIFY(m_window->model()->setData(m_window->model()->index(1, EntryModel::AnswerColumn),
+                                       QStringLiteral("too")));
+    QVERIFY(m_window->saveFile(path()));
+    // Its own rename is no change: no box, and the undo history stays.
+    const BoxSeen box = answerBox([] { QTest::qWait(600); }, QMessageBox::No);
+    QVERIFY(!box.Came);
+    QCOMPARE(m_window->undoStack()->count(), 2);
+
+    // The renamed-over file is watched: a change to it is seen.
+    appendTo(path(), sample(2));
+    QTRY_COMPARE(m_window->model()->rowCount(), 3);
+    QCOMPARE(m_window->model()->index(0, EntryModel::AnswerColumn).data().toString(), QStringLiteral("mine"));
+}
+
+void TestEditorWindow::badInputShowsTheSystemsReason_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("error");
+    QTest::newRow("a missing file") << "missing" << ENOENT;
+    QTest::newRow("a folder") << "folder" << EISDIR;
+    QTest::newRow("a FIFO, which cannot be read at will") << "fifo" << EINVAL;
+}
+
+void TestEditorWindow::badInputShowsTheSystemsReason()
+{
+    QFETCH(QString, name);
+    QFETCH(int, error);
+    QVERIFY(QDir().mkdir(QStringLiteral("folder")));
+    QCOMPARE(::mkfifo("fifo", 0600), 0);
+    open(samples(1));
+    const BoxSeen box = answerBox([&] { QVERIFY(!m_window->loadFile(path(name))); }, QMessageBox::Ok);
+    QVERIFY(box.Came);
+    QVERIFY2(box.Text.contains(reason(error)), qPrintable(box.Text));
+    // The test that was open stays open and usable.
+    QCOMPARE(m_window->currentFile(), path());
+    QCOMPARE(m_window->model()->rowCount(), 1);
+    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             (QStringList {"fifo", "folder", "test"}));
+}
+
+void TestEditorWindow::tornTailIsDroppedOnlyAfterAQuestion()
+{
+    open(samples(2) + QByteArray(10, 'z'));
+    auto *tail = m_window->findChild<QLabel *>(QStringLiteral("TailLabel"));
+    QVERIFY(tail->isVisible());
+    QVERIFY2(tail->text().contains(QStringLiteral("10")), qPrintable(tail->text()));
+
+    BoxSeen box = answerBox([&] { QVERIFY(!m_window->saveFile(path())); }, QMessageBox::Cancel);
+    QVERIFY(box.Came);
+    QCOMPARE(readFile(path()).size(), 1034);
+    box = answerBox([&] { QVERIFY(m_window->saveFile(path())); }, QMessageBox::Save);
+    QVERIFY(box.Came);
+    QCOMPARE(readFile(path()), samples(2));
+    QVERIFY(!tail->isVisible());
+}
+
+void TestEditorWindow::untitledTestIsSavedAsTestInTheCurrentFolder()
+{
+    m_window = std::make_unique<EditorWindow>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_window->openAtStart(QString());
+    QCOMPARE(m_window->model()->rowCount(), 0);
+    view()->setFocus();
+    key(Qt::Key_Insert);
+    type(QStringLiteral("q"));
+    key(Qt::Key_Return);
+    type(QStringLiteral("a"));
+    key(Qt::Key_Return);
+    key(Qt::Key_Escape);
+
+    QString proposed;
+    QTimer timer;
+    timer.setInterval(20);
+    connect(&timer, &QTimer::timeout, this, [&] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            timer.stop();
+            proposed = dialog->selectedFiles().value(0);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    timer.start();
+    key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(proposed, path());
+    QCOMPARE(readFile(path()), freshRecord("q", "a"));
+    QCOMPARE(m_window->currentFile(), path());
+}
+
+void TestEditorWindow::everyActionHasAnAccessibleName()
+{
+    open(samples(1));
+    const QList<QAction *> actions = m_window->findChildren<QAction *>();
+    QVERIFY(actions.size() > 15);
+    for (const QAction *action : actions) {
+        // Qt's own, inside its widgets, have theirs.
+        if (action->isSeparator() || action->menu() || !action->isVisible()
+            || action->objectName().startsWith(QLatin1String("_q_")))
+            continue;
+        QVERIFY2(!action->text().remove(QLatin1Char('&')).trimmed().isEmpty(),
+                 qPrintable(action->objectName()));
+        QVERIFY2(!action->statusTip().isEmpty() || action->parent() != m_window.get()
+                     || action->data().isValid(),
+                 qPrintable(action->text()));
+    }
+    for (const QToolBar *bar : m_window->findChildren<QToolBar *>())
+        for (QAction *action : bar->actions())
+            QVERIFY2(!bar->widgetForAction(action)->accessibleName().isEmpty(), qPrintable(action->text()));
+    QVERIFY(!view()->accessibleName().isEmpty());
+    key(Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(!m_window->findChild<QLineEdit *>(QStringLiteral("FindEdit"))->accessibleName().isEmpty());
+}
+
+void TestEditorWindow::russianInterfaceAndQtsOwnButtons()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    installTranslators(*qApp);
+    const auto restore = qScopeGuard([] {
+        for (QTranslator *translator : qApp->findChildren<QTranslator *>()) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+        QLocale::setDefault(QLocale::c());
+    });
+    open(samples(1));
+    QCOMPARE(m_window->menuBar()->actions().value(0)->text(), QStringLiteral("&Файл"));
+    const QAbstractItemModel *model = view()->model();
+    QCOMPARE(model->headerData(EntryModel::QuestionColumn, Qt::Horizontal).toString(),
+             QStringLiteral("Вопрос"));
+    QCOMPARE(model->headerData(EntryModel::AnswerColumn, Qt::Horizontal).toString(),
+             QStringLiteral("Правильный ответ"));
+    QVERIFY(m_window->model()->setData(m_window->model()->index(0, EntryModel::AnswerColumn),
+                                       QStringLiteral("x")));
+    const BoxSeen box = answerBox([&] { m_window->close(); }, QMessageBox::Cancel);
+    QVERIFY(box.Came);
+    QCOMPARE(box.Text, QStringLiteral("Тест изменён.\nСохранить изменения?"));
+    QVERIFY2(box.Buttons.contains(QStringLiteral("Сохранить")), qPrintable(box.Buttons.join(u',')));
+    QVERIFY(m_window->isVisible());
+}
+
+QTEST_MAIN(TestEditorWindow)
+#include "tst_editorwindow.moc"

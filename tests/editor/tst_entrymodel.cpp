@@ -1,0 +1,381 @@
+#include "EditorTestSupport.h"
+#include "EntryCommands.h"
+#include "EntryModel.h"
+#include "FileLock.h"
+#include "SaveTest.h"
+#include "TextDelegate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUndoStack>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace EditorTest;
+
+namespace {
+
+// Five entries, each with stale bytes behind its lengths.
+QByteArray sample(int n)
+{
+    return staleRecord("question " + QByteArray::number(n), "answer " + QByteArray::number(n));
+}
+
+QByteArray sampleFile()
+{
+    QByteArray bytes;
+    for (int n = 0; n < 5; ++n)
+        bytes += sample(n);
+    return bytes;
+}
+
+} // namespace
+
+class TestEntryModel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void showsTextsAsAReaderGetsThem();
+    void changesSaveAsTheirBytes_data();
+    void changesSaveAsTheirBytes();
+    void unchangedFileSavesIdentical();
+    void validatorFitsTextToTheRecord_data();
+    void validatorFitsTextToTheRecord();
+    void editStoresWhatTheValidatorShows();
+    void tornTailIsDroppedOnSave();
+    void lockHeldElsewhereRefusesSave();
+    void oldVersionIsKeptAsTheSameFile();
+    void modeAndOwnerAreKept();
+    void symbolicLinkStaysALink();
+    void shrunkFileGivesEmptyRowsAndAFailedSave();
+    void countsBlanksInTheBackground();
+    void findsInEitherColumnIgnoringCase();
+    void missingFileAndFolderGiveTheirReason();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    void load(EntryModel &model, const QByteArray &bytes);
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestEntryModel::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestEntryModel::load(EntryModel &model, const QByteArray &bytes)
+{
+    writeFile(path(QStringLiteral("test")), bytes);
+    QCOMPARE(model.load(path(QStringLiteral("test"))), 0);
+}
+
+void TestEntryModel::showsTextsAsAReaderGetsThem()
+{
+    EntryModel model;
+    load(model,
+         staleRecord(cp1251(QStringLiteral("Столица России?")), cp1251(QStringLiteral("Москва")))
+             + staleRecord("\x98", "\x88\xB9"));
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.columnCount(), 3);
+    QCOMPARE(model.index(0, 0).data().toInt(), 1);
+    QCOMPARE(model.index(1, 0).data().toInt(), 2);
+    QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("Столица России?"));
+    QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("Москва"));
+    QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("\uFFFD"));
+    QCOMPARE(model.index(1, 2).data().toString(), QStringLiteral("€№"));
+    // The whole text for a cell too narrow to show it.
+    QCOMPARE(model.index(0, 1).data(Qt::ToolTipRole).toString(), QStringLiteral("Столица России?"));
+    QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
+    QVERIFY(model.flags(model.index(0, 2)) & Qt::ItemIsEditable);
+}
+
+void TestEntryModel::changesSaveAsTheirBytes_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QList<QByteArray>>("expected");
+
+    const QByteArray edited = freshRecord("question 1", cp1251(QStringLiteral("ответ")));
+    const QByteArray empty = freshRecord("", "");
+    QTest::newRow("an edited answer is written afresh, the others as they were")
+        << "edit 1" << QList<QByteArray> {sample(0), edited, sample(2), sample(3), sample(4)};
+    QTest::newRow("an insert after the second entry is an empty record")
+        << "insert 2" << QList<QByteArray> {sample(0), sample(1), empty, sample(2), sample(3), sample(4)};
+    QTest::newRow("two ranges deleted") << "delete 1 1 3 2" << QList<QByteArray> {sample(0), sample(2)};
+    QTest::newRow("two rows moved up")
+        << "up 2 2" << QList<QByteArray> {sample(0), sample(2), sample(3), sample(1), sample(4)};
+    QTest::newRow("the first row moved down")
+        << "down 0 1" << QList<QByteArray> {sample(1), sample(0), sample(2), sample(3), sample(4)};
+    QTest::newRow("two ranges moved down at once")
+        << "down 0 1 2 1" << QList<QByteArray> {sample(1), sample(0), sample(3), sample(2), sample(4)};
+}
+
+void TestEntryModel::changesSaveAsTheirBytes()
+{
+    QFETCH(QString, change);
+    QFETCH(QList<QByteArray>, expected);
+
+    EntryModel model;
+    QUndoStack stack;
+    model.setUndoStack(&stack);
+    load(model, sampleFile());
+    const QString name = path(QStringLiteral("test"));
+
+    const QStringList words = change.split(QLatin1Char(' '));
+    RowRanges ranges;
+    for (qsizetype i = 1; i + 1 < words.size(); i += 2)
+        ranges.emplace_back(words[i].toInt(), words[i + 1].toInt());
+    if (words[0] == QLatin1String("edit"))
+        QVERIFY(
+            model.setData(model.index(words[1].toInt(), EntryModel::AnswerColumn), QStringLiteral("ответ")));
+    else if (words[0] == QLatin1String("insert"))
+        stack.push(new InsertCommand(&model, words[1].toInt(), 1));
+    else if (words[0] == QLatin1String("delete"))
+        stack.push(new DeleteCommand(&model, ranges));
+    else
+        stack.push(new MoveCommand(&model, ranges, words[0] == QLatin1String("up")));
+    QCOMPARE(stack.count(), 1);
+
+    QByteArray bytes;
+    for (const QByteArray &record : expected)
+        bytes += record;
+    QCOMPARE(model.rowCount(), int(expected.size()));
+    QCOMPARE(saveTest(model, name).FailedStep, SaveFailure::None);
+    QCOMPARE(readFile(name), bytes);
+
+    // Undone and saved: the file as it was, byte for byte.
+    stack.undo();
+    QCOMPARE(saveTest(model, name).FailedStep, SaveFailure::None);
+    QCOMPARE(readFile(name), sampleFile());
+    // Redone after that save, from records of the file that was replaced.
+    stack.redo();
+    QCOMPARE(saveTest(model, name).FailedStep, SaveFailure::None);
+    QCOMPARE(readFile(name), bytes);
+}
+
+void TestEntryModel::unchangedFileSavesIdentical()
+{
+    // Random bytes everywhere: every length and every unused byte counts.
+    QByteArray bytes(300 * 512, Qt::Uninitialized);
+    for (auto &b : bytes)
+        b = char(std::rand());
+    EntryModel model;
+    load(model, bytes);
+    QCOMPARE(model.rowCount(), 300);
+    QCOMPARE(saveTest(model, path(QStringLiteral("test"))).FailedStep, SaveFailure::None);
+    QCOMPARE(readFile(path(QStringLiteral("test"))), bytes);
+    QCOMPARE(readFile(path(QStringLiteral("test~"))), bytes);
+}
+
+void TestEntryModel::validatorFitsTextToTheRecord_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("cut");
+
+    const QString full(255, QLatin1Char('a'));
+    QTest::newRow("Cyrillic and the euro sign stay") << "" << 0 << "Ёж €"
+                                                     << "Ёж €" << 0;
+    QTest::newRow("a character the code page lacks becomes ?") << "" << 0 << "日本"
+                                                               << "??" << 0;
+    QTest::newRow("a character outside the BMP is one ?") << "x" << 1 << "\U0001F600"
+                                                          << "x?" << 0;
+    QTest::newRow("U+FFFD, as 0x98 reads, is no byte of its own: ?") << "" << 0 << "\uFFFD"
+                                                                     << "?" << 0;
+    QTest::newRow("a 256th character typed at the end is refused") << full << 255 << "b" << full << 1;
+    QTest::newRow("a 256th character typed in the middle is refused, not the last")
+        << full << 10 << "b" << full << 1;
+    QTest::newRow("a paste of 300 is cut at 255")
+        << "" << 0 << QString(300, QLatin1Char('c')) << QString(255, QLatin1Char('c')) << 45;
+}
+
+void TestEntryModel::validatorFitsTextToTheRecord()
+{
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(QString, typed);
+    QFETCH(QString, after);
+    QFETCH(int, cut);
+
+    FieldValidator validator;
+    QSignalSpy cuts(&validator, &FieldValidator::textCut);
+    QString text = before;
+    text.insert(cursor, typed);
+    int position = cursor + int(typed.size());
+    QCOMPARE(validator.validate(text, position), QValidator::Acceptable);
+    QCOMPARE(text, after);
+    QVERIFY(position <= text.size());
+    QCOMPARE(cuts.isEmpty() ? 0 : cuts.first().first().toInt(), cut);
+}
+
+void TestEntryModel::editStoresWhatTheValidatorShows()
+{
+    EntryModel model;
+    load(model, sample(0));
+    QVERIFY(model.setData(model.index(0, EntryModel::QuestionColumn), QString(300, QChar(u'ж'))));
+    QVERIFY(model.setData(model.index(0, EntryModel::AnswerColumn), QStringLiteral("π ≈ 3")));
+    QCOMPARE(saveTest(model, path(QStringLiteral("test"))).FailedStep, SaveFailure::None);
+    QCOMPARE(readFile(path(QStringLiteral("test"))), freshRecord(QByteArray(255, '\xE6'), "? ? 3"));
+}
+
+void TestEntryModel::tornTailIsDroppedOnSave()
+{
+    EntryModel model;
+    load(model, sample(0) + sample(1) + QByteArray(100, 'z'));
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.trailingBytes(), 100);
+    QCOMPARE(saveTest(model, path(QStringLiteral("test"))).FailedStep, SaveFailure::None);
+    QCOMPARE(readFile(path(QStringLiteral("test"))), sample(0) + sample(1));
+    QCOMPARE(model.trailingBytes(), 0);
+    // The old version keeps them.
+    QCOMPARE(readFile(path(QStringLiteral("test~"))).size(), 1124);
+}
+
+void TestEntryModel::lockHeldElsewhereRefusesSave()
+{
+    EntryModel model;
+    load(model, sampleFile());
+    QVERIFY(model.setData(model.index(0, EntryModel::AnswerColumn), QStringLiteral("changed")));
+    // As the entry window holds it while it writes entries.
+    TFileLock window;
+    QCOMPARE(window.acquire(path(QStringLiteral("test")).toStdString()), 0);
+    const SaveFailure failure = saveTest(model, path(QStringLiteral("test")));
+    QCOMPARE(failure.FailedStep, SaveFailure::LockedElsewhere);
+    QCOMPARE(readFile(path(QStringLiteral("test"))), sampleFile());
+    QVERIFY(!QFile::exists(path(QStringLiteral("test~"))));
+    window.release();
+    QCOMPARE(saveTest(model, path(QStringLiteral("test"))).FailedStep, SaveFailure::None);
+}
+
+void TestEntryModel::oldVersionIsKeptAsTheSameFile()
+{
+    EntryModel model;
+    load(model, sampleFile());
+    writeFile(path(QStringLiteral("test~")), "an older copy");
+    const ino_t old = inodeOf(path(QStringLiteral("test")));
+    QVERIFY(model.setData(model.index(4, EntryModel::QuestionColumn), QStringLiteral("q")));
+    QCOMPARE(saveTest(model, path(QStringLiteral("test"))).FailedStep, SaveFailure::None);
+    QCOMPARE(inodeOf(path(QStringLiteral("test~"))), old);
+    QVERIFY(inodeOf(path(QStringLiteral("test"))) != old);
+    QCOMPARE(readFile(path(QStringLiteral("test~"))), sampleFile());
+    // Nothing else is left beside them.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), (QStringList {"test", "test~"}));
+}
+
+void TestEntryModel::modeAndOwnerAreKept()
+{
+    EntryModel model;
+    load(model, sampleFile());
+    const QByteArray name = path(QStringLiteral("test")).toLocal8Bit();
+    QCOMPARE(::chmod(name.constData(), 0640), 0);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        QCOMPARE(::chown(name.constData(), 1234, 5678), 0);
+    QCOMPARE(saveTest(model, path(QStringLiteral("test"))).FailedStep, SaveFailure::None);
+    struct stat status
+    {
+    };
+    QCOMPARE(::stat(name.constData(), &status), 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0640));
+    if (root) {
+        QCOMPARE(status.st_uid, uid_t(1234));
+        QCOMPARE(status.st_gid, gid_t(5678));
+    }
+}
+
+void TestEntryModel::symbolicLinkStaysALink()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("tests")));
+    writeFile(path(QStringLiteral("tests/week1")), sampleFile());
+    QVERIFY(QFile::link(QStringLiteral("tests/week1"), path(QStringLiteral("test"))));
+    EntryModel model;
+    QCOMPARE(model.load(path(QStringLiteral("test"))), 0);
+    QVERIFY(model.setData(model.index(0, EntryModel::AnswerColumn), QStringLiteral("new")));
+    QCOMPARE(saveTest(model, path(QStringLiteral("test"))).FailedStep, SaveFailure::None);
+    QVERIFY(QFileInfo(path(QStringLiteral("test"))).isSymLink());
+    QCOMPARE(QFileInfo(path(QStringLiteral("test"))).symLinkTarget(), path(QStringLiteral("tests/week1")));
+    QCOMPARE(readFile(path(QStringLiteral("tests/week1"))).left(512), freshRecord("question 0", "new"));
+    QCOMPARE(readFile(path(QStringLiteral("tests/week1~"))), sampleFile());
+}
+
+void TestEntryModel::shrunkFileGivesEmptyRowsAndAFailedSave()
+{
+    EntryModel model;
+    load(model, sampleFile());
+    // As the entry window's start empties the file in place.
+    QVERIFY(QFile::resize(path(QStringLiteral("test")), 0));
+    QCOMPARE(model.rowCount(), 5);
+    QCOMPARE(model.index(3, EntryModel::QuestionColumn).data().toString(), QString());
+    const SaveFailure failure = saveTest(model, path(QStringLiteral("test")));
+    QCOMPARE(failure.FailedStep, SaveFailure::Write);
+    QCOMPARE(failure.Error, EIO);
+    QCOMPARE(QFileInfo(path(QStringLiteral("test"))).size(), 0);
+    // Loaded again, the table is what the file now holds.
+    QCOMPARE(model.load(path(QStringLiteral("test"))), 0);
+    QCOMPARE(model.rowCount(), 0);
+}
+
+void TestEntryModel::countsBlanksInTheBackground()
+{
+    EntryModel model;
+    QUndoStack stack;
+    model.setUndoStack(&stack);
+    // 300 entries: a blank question every third, an answer of spaces and a
+    // no-break space every fifth.
+    QByteArray bytes;
+    for (int n = 0; n < 300; ++n)
+        bytes += staleRecord(n % 3 == 0 ? QByteArray(" \t") : QByteArray("q"),
+                             n % 5 == 0 ? QByteArray(" \xA0") : QByteArray("a"));
+    load(model, bytes);
+    EntryModel::Counts counts;
+    QVERIFY(!model.counts(counts));
+    QSignalSpy done(&model, &EntryModel::countsChanged);
+    model.countInBackground();
+    QVERIFY(done.wait(5000));
+    QVERIFY(model.counts(counts));
+    QCOMPARE(counts.Entries, 300);
+    QCOMPARE(counts.BlankQuestions, 100);
+    QCOMPARE(counts.BlankAnswers, 60);
+    // After changes, from what is known, without reading again.
+    stack.push(new DeleteCommand(&model, {{0, 3}}));
+    QVERIFY(model.setData(model.index(1, EntryModel::QuestionColumn), QStringLiteral("   ")));
+    QVERIFY(model.counts(counts));
+    QCOMPARE(counts.Entries, 297);
+    QCOMPARE(counts.BlankQuestions, 99 + 1);
+    QCOMPARE(counts.BlankAnswers, 59);
+    QCOMPARE(saveTest(model, path(QStringLiteral("test"))).FailedStep, SaveFailure::None);
+    QVERIFY(model.counts(counts));
+    QCOMPARE(counts.BlankQuestions, 100);
+}
+
+void TestEntryModel::findsInEitherColumnIgnoringCase()
+{
+    EntryModel model;
+    load(model,
+         staleRecord("a", "b") + staleRecord(cp1251(QStringLiteral("Столица")), "x")
+             + staleRecord("y", cp1251(QStringLiteral("МОСКВА"))) + staleRecord("c", "d"));
+    QCOMPARE(model.find(QStringLiteral("москва"), 0, false), 2);
+    QCOMPARE(model.find(QStringLiteral("СТОЛ"), 2, false), 1);
+    QCOMPARE(model.find(QStringLiteral("a"), 3, false), 0);
+    QCOMPARE(model.find(QStringLiteral("сто"), 0, true), 1);
+    QCOMPARE(model.find(QStringLiteral("none"), 0, false), -1);
+}
+
+void TestEntryModel::missingFileAndFolderGiveTheirReason()
+{
+    EntryModel model;
+    QCOMPARE(model.load(path(QStringLiteral("missing"))), ENOENT);
+    QCOMPARE(model.load(m_dir->path()), EISDIR);
+    QCOMPARE(model.rowCount(), 0);
+}
+
+QTEST_MAIN(TestEntryModel)
+#include "tst_entrymodel.moc"

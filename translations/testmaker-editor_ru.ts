@@ -1,0 +1,406 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>DeleteCommand</name>
+    <message numerus="yes">
+        <source>Delete %n Entries</source>
+        <translation>
+            <numerusform>Удаление %n записи</numerusform>
+            <numerusform>Удаление %n записей</numerusform>
+            <numerusform>Удаление %n записей</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>EditCommand</name>
+    <message>
+        <source>Edit Question %1</source>
+        <translation>Правка вопроса %1</translation>
+    </message>
+    <message>
+        <source>Edit Answer %1</source>
+        <translation>Правка ответа %1</translation>
+    </message>
+</context>
+<context>
+    <name>EditorWindow</name>
+    <message>
+        <source>Entries</source>
+        <translation>Записи</translation>
+    </message>
+    <message>
+        <source>Another program (the entry window) is writing entries into this file. You can look at it, but it cannot be saved until that program is closed.</source>
+        <translation>Другая программа (окно ввода) записывает в этот файл. Его можно просматривать, но сохранить его можно будет только после того, как та программа будет закрыта.</translation>
+    </message>
+    <message>
+        <source>File in use</source>
+        <translation>Файл занят</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Поиск</translation>
+    </message>
+    <message>
+        <source>Text in a question or answer</source>
+        <translation>Текст в вопросе или ответе</translation>
+    </message>
+    <message>
+        <source>&amp;Find:</source>
+        <translation>&amp;Найти:</translation>
+    </message>
+    <message>
+        <source>Open Test</source>
+        <translation>Открыть тест</translation>
+    </message>
+    <message>
+        <source>Test files (test test~)</source>
+        <translation>Файлы тестов (test test~)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Все файлы (*)</translation>
+    </message>
+    <message>
+        <source>Save Test As</source>
+        <translation>Сохранить тест как</translation>
+    </message>
+    <message>
+        <source>About testmaker-editor</source>
+        <translation>О программе testmaker-editor</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;testmaker-editor&lt;/b&gt; opens a test written by testmaker, shows its questions and correct answers, lets you correct them and add more, and saves the test in the same file format.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;testmaker-editor&lt;/b&gt; открывает тест, записанный программой testmaker, показывает его вопросы и правильные ответы, позволяет исправлять их и добавлять новые и сохраняет тест в том же формате.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>testmaker-editor</source>
+        <translation>testmaker-editor</translation>
+    </message>
+    <message>
+        <source>The test has been modified.
+Do you want to save your changes?</source>
+        <translation>Тест изменён.
+Сохранить изменения?</translation>
+    </message>
+    <message>
+        <source>Cannot open %1:
+%2.</source>
+        <translation>Не удаётся открыть %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>Test loaded</source>
+        <translation>Тест открыт</translation>
+    </message>
+    <message numerus="yes">
+        <source>The last %n byte(s) of the file are not a whole entry. Saving drops them. Save all the same?</source>
+        <translation>
+            <numerusform>Последний %n байт файла не составляет целой записи. При сохранении он будет отброшен. Всё равно сохранить?</numerusform>
+            <numerusform>Последние %n байта файла не составляют целой записи. При сохранении они будут отброшены. Всё равно сохранить?</numerusform>
+            <numerusform>Последние %n байт файла не составляют целой записи. При сохранении они будут отброшены. Всё равно сохранить?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 is not saved: another program (the entry window) is writing entries into it, and saving now would lose them. Close that program, then save again.</source>
+        <translation>%1 не сохранён: другая программа (окно ввода) записывает в него, и сохранение сейчас потеряло бы её записи. Закройте ту программу и сохраните снова.</translation>
+    </message>
+    <message>
+        <source>%1 is not saved: its old version could not be kept as %2~:
+%3.</source>
+        <translation>%1 не сохранён: не удалось сохранить прежнюю версию как %2~:
+%3.</translation>
+    </message>
+    <message>
+        <source>%1 is saved, but may not survive a power failure:
+%2.</source>
+        <translation>%1 сохранён, но может не пережить отключение питания:
+%2.</translation>
+    </message>
+    <message>
+        <source>%1 is not saved; the file is as it was:
+%2.</source>
+        <translation>%1 не сохранён; файл остался прежним:
+%2.</translation>
+    </message>
+    <message>
+        <source>Test saved</source>
+        <translation>Тест сохранён</translation>
+    </message>
+    <message>
+        <source>untitled</source>
+        <translation>без имени</translation>
+    </message>
+    <message>
+        <source>The file is no longer on disk; saving writes it again</source>
+        <translation>Файла больше нет на диске; при сохранении он будет записан заново</translation>
+    </message>
+    <message>
+        <source>%1 has changed on disk. Reload it and lose your changes?</source>
+        <translation>%1 изменён на диске. Открыть его заново, отказавшись от своих изменений?</translation>
+    </message>
+    <message>
+        <source>Reloaded: the file changed on disk</source>
+        <translation>Открыт заново: файл изменился на диске</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n entries</source>
+        <translation>
+            <numerusform>%n запись</numerusform>
+            <numerusform>%n записи</numerusform>
+            <numerusform>%n записей</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>; counting blank questions and answers…</source>
+        <translation>; подсчёт пустых вопросов и ответов…</translation>
+    </message>
+    <message>
+        <source>; %1 without a question (the TSV and GIFT exports leave them out), %2 without an answer</source>
+        <translation>; без вопроса: %1 (при экспорте в TSV и GIFT они пропускаются), без ответа: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>The last %n byte(s) are not a whole entry: saving drops them</source>
+        <translation>
+            <numerusform>Последний %n байт не составляет целой записи: при сохранении он будет отброшен</numerusform>
+            <numerusform>Последние %n байта не составляют целой записи: при сохранении они будут отброшены</numerusform>
+            <numerusform>Последние %n байт не составляют целой записи: при сохранении они будут отброшены</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Not found: %1</source>
+        <translation>Не найдено: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>A field holds at most 255 characters: %n character(s) were left out</source>
+        <translation>
+            <numerusform>Поле вмещает не более 255 символов: %n символ не вошёл</numerusform>
+            <numerusform>Поле вмещает не более 255 символов: %n символа не вошли</numerusform>
+            <numerusform>Поле вмещает не более 255 символов: %n символов не вошли</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&amp;New</source>
+        <translation>&amp;Создать</translation>
+    </message>
+    <message>
+        <source>Start a new test</source>
+        <translation>Начать новый тест</translation>
+    </message>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>&amp;Открыть...</translation>
+    </message>
+    <message>
+        <source>Open a test file</source>
+        <translation>Открыть файл теста</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>Со&amp;хранить</translation>
+    </message>
+    <message>
+        <source>Save the test to disk</source>
+        <translation>Сохранить тест на диск</translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation>Сохранить &amp;как...</translation>
+    </message>
+    <message>
+        <source>Save the test under a new name</source>
+        <translation>Сохранить тест под новым именем</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>В&amp;ыход</translation>
+    </message>
+    <message>
+        <source>Exit the editor</source>
+        <translation>Закрыть редактор</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Отменить</translation>
+    </message>
+    <message>
+        <source>Undo the last change</source>
+        <translation>Отменить последнее изменение</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Повторить</translation>
+    </message>
+    <message>
+        <source>Redo the change undone last</source>
+        <translation>Повторить отменённое изменение</translation>
+    </message>
+    <message>
+        <source>&amp;Add Entry</source>
+        <translation>&amp;Добавить запись</translation>
+    </message>
+    <message>
+        <source>Add an entry after the current one</source>
+        <translation>Добавить запись после текущей</translation>
+    </message>
+    <message>
+        <source>&amp;Delete Entries</source>
+        <translation>&amp;Удалить записи</translation>
+    </message>
+    <message>
+        <source>Delete the selected entries</source>
+        <translation>Удалить выделенные записи</translation>
+    </message>
+    <message>
+        <source>Move &amp;Up</source>
+        <translation>Переместить &amp;вверх</translation>
+    </message>
+    <message>
+        <source>Move the selected entries up</source>
+        <translation>Переместить выделенные записи вверх</translation>
+    </message>
+    <message>
+        <source>Move Do&amp;wn</source>
+        <translation>Переместить в&amp;низ</translation>
+    </message>
+    <message>
+        <source>Move the selected entries down</source>
+        <translation>Переместить выделенные записи вниз</translation>
+    </message>
+    <message>
+        <source>&amp;Find...</source>
+        <translation>&amp;Найти...</translation>
+    </message>
+    <message>
+        <source>Find text in the questions and answers</source>
+        <translation>Найти текст в вопросах и ответах</translation>
+    </message>
+    <message>
+        <source>Find &amp;Next</source>
+        <translation>Найти &amp;далее</translation>
+    </message>
+    <message>
+        <source>Find the next entry with the text</source>
+        <translation>Найти следующую запись с этим текстом</translation>
+    </message>
+    <message>
+        <source>Find Pre&amp;vious</source>
+        <translation>Найти &amp;ранее</translation>
+    </message>
+    <message>
+        <source>Find the previous entry with the text</source>
+        <translation>Найти предыдущую запись с этим текстом</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>О &amp;программе</translation>
+    </message>
+    <message>
+        <source>Show what this program does</source>
+        <translation>Показать, что делает эта программа</translation>
+    </message>
+    <message>
+        <source>About &amp;Qt</source>
+        <translation>О &amp;Qt</translation>
+    </message>
+    <message>
+        <source>Show the Qt library&apos;s About box</source>
+        <translation>Показать сведения о библиотеке Qt</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Файл</translation>
+    </message>
+    <message>
+        <source>Open &amp;Recent</source>
+        <translation>Недавние &amp;файлы</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Правка</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Справка</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Правка</translation>
+    </message>
+    <message>
+        <source>Entries and blanks</source>
+        <translation>Записи и пустые поля</translation>
+    </message>
+    <message>
+        <source>Incomplete entry</source>
+        <translation>Неполная запись</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Готово</translation>
+    </message>
+    <message>
+        <source>&amp;%1 %2</source>
+        <translation>&amp;%1 %2</translation>
+    </message>
+</context>
+<context>
+    <name>EntryModel</name>
+    <message>
+        <source>No.</source>
+        <translation>№</translation>
+    </message>
+    <message>
+        <source>Question</source>
+        <translation>Вопрос</translation>
+    </message>
+    <message>
+        <source>Correct answer</source>
+        <translation>Правильный ответ</translation>
+    </message>
+</context>
+<context>
+    <name>InsertCommand</name>
+    <message>
+        <source>Add Entry</source>
+        <translation>Добавление записи</translation>
+    </message>
+</context>
+<context>
+    <name>MoveCommand</name>
+    <message>
+        <source>Move Up</source>
+        <translation>Перемещение вверх</translation>
+    </message>
+    <message>
+        <source>Move Down</source>
+        <translation>Перемещение вниз</translation>
+    </message>
+</context>
+<context>
+    <name>TextDelegate</name>
+    <message>
+        <source>Question</source>
+        <translation>Вопрос</translation>
+    </message>
+    <message>
+        <source>Correct answer</source>
+        <translation>Правильный ответ</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Opens, corrects and extends a test file.</source>
+        <translation>Открывает, исправляет и дополняет файл теста.</translation>
+    </message>
+    <message>
+        <source>The test to open (default: test, when it exists).</source>
+        <translation>Тест, который нужно открыть (по умолчанию test, если он есть).</translation>
+    </message>
+</context>
+</TS>
