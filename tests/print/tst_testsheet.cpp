@@ -1,4 +1,5 @@
 #include "TestSheet.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,15 @@
 using TestSheet::Layout;
 
 Q_DECLARE_METATYPE(Layout)
+
+
+// The PDF is read back and rendered with poppler's tools.
+#define REQUIRE_POPPLER()                                                                                    \
+    do {                                                                                                     \
+        REQUIRE_TOOL("pdftotext");                                                                           \
+        REQUIRE_TOOL("pdftoppm");                                                                            \
+        REQUIRE_TOOL("pdfinfo");                                                                             \
+    } while (false)
 
 namespace {
 
@@ -130,6 +140,7 @@ void TestSheetTest::blankQuestionsAreLeftOutAndTheRestNumbered()
 
 void TestSheetTest::sheetHasPupilLinesAndQuestionsWithoutAnswers()
 {
+    REQUIRE_POPPLER();
     const QString path = m_dir.filePath(QStringLiteral("sheet.pdf"));
     QCOMPARE(TestSheet::exportPdf(path, geographyTest(), Layout::Sheet), 0);
     QVERIFY(pdfInfo(path, QStringLiteral("Page size")).endsWith(QStringLiteral("(A4)")));
@@ -166,6 +177,7 @@ void TestSheetTest::sheetHasPupilLinesAndQuestionsWithoutAnswers()
 
 void TestSheetTest::keyHasEachQuestionWithItsAnswer()
 {
+    REQUIRE_POPPLER();
     const QString path = m_dir.filePath(QStringLiteral("key.pdf"));
     QCOMPARE(TestSheet::exportPdf(path, geographyTest(), Layout::AnswerKey), 0);
     const QString text = pdfText(path);
@@ -205,6 +217,7 @@ void TestSheetTest::noQuestionIsParted_data()
 
 void TestSheetTest::noQuestionIsParted()
 {
+    REQUIRE_POPPLER();
     QFETCH(Layout, layout);
     QFETCH(int, printerPage);
     QFETCH(QString, pageSize);
@@ -273,6 +286,7 @@ void TestSheetTest::noQuestionIsParted()
 
 void TestSheetTest::previewShowsThePagesPrinted()
 {
+    REQUIRE_POPPLER();
     const TestSheet::Contents contents = longTest(40);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A5));
