@@ -5,30 +5,10 @@
 set -euo pipefail
 [ -n "${E2E_TRACE:-}" ] && set -x
 
-# xdotool reads the text to type in the locale's encoding.
-export LC_ALL=C.UTF-8
 binary=$(realpath "$1")
 output=$(realpath "$2")
-
-work=$(mktemp -d)
-xvfb=
-program=
-cleanup() {
-    [ -n "$program" ] && kill -9 "$program" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of our own, whichever number is free.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-unset QT_QPA_PLATFORM
-
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/../support/x11.sh"
+start_xvfb
 
 # Client-area centres of the controls, from the window's design.
 START="384 68" ENTER="717 228" CLOSE="741 500" QUESTION="392 162" ANSWER="392 282"
@@ -37,56 +17,16 @@ start_program() {
     folder=$1 limit=${2:-unlimited}
     (cd "$folder" && ulimit -f "$limit" && exec "$binary") >"$work/program.log" 2>&1 &
     program=$!
-    window=
-    for _ in $(seq 100); do
-        window=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-        sleep 0.1
-    done
-    [ -n "$window" ] || fail "the window did not appear"
+    wait_for_window '^Form1$'
 }
 
 click() { xdotool mousemove --window "$window" $1 click 1; sleep 0.2; }
 
-# What the focused field holds, through the clipboard. The program takes the
-# clipboard only when it has handled ctrl+c: ask again until it answers with
-# the expected text, or the time is up.
-field_holds() {
-    local expected=$1 seen=
-    xdotool key --window "$window" ctrl+a ctrl+c
-    for _ in $(seq 15); do
-        sleep 0.2
-        seen=$(timeout 5 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null || true)
-        [ "$seen" = "$expected" ] && return 0
-    done
-    echo "  the field holds '$seen', not '$expected'; typing again"
-    return 1
-}
-
-# xdotool types non-ASCII text by remapping keys, and may lose the first
-# characters after a remap: check what the field holds, and type again,
-# slower each time.
+# Clicks the field, then types into it.
 type_into() {
-    local at=$1 text=$2 delay
-    click "$at"
-    for delay in 40 80 120 200 300 400; do
-        xdotool key --window "$window" ctrl+a BackSpace
-        xdotool type --window "$window" --delay "$delay" -- "$text"
-        field_holds "$text" && return 0
-    done
-    fail "could not type '$text'"
+    click "$1"
+    type_text "$2"
 }
-
-# The record the program must write for a pair: a length byte and the
-# Windows-1251 text, zero-padded to 256 bytes, for each of the two texts.
-slot() {
-    local bytes length
-    bytes=$(printf '%s' "$1" | iconv -f UTF-8 -t WINDOWS-1251 | od -An -v -tx1 | tr -d ' \n')
-    length=$((${#bytes} / 2))
-    printf "\\x$(printf %02x "$length")"
-    printf '%s' "$bytes" | sed 's/../\\x&/g' | xargs -0 printf
-    head -c $((255 - length)) /dev/zero
-}
-record() { slot "$1"; slot "$2"; }
 
 # The second pair is longer than the first, so that no earlier text shows
 # behind its length bytes.
@@ -108,11 +48,7 @@ enter_two_pairs() {
 run1="$work/run1"
 mkdir "$run1"
 start_program "$run1"
-# Docks match the window to its menu entry by WM_CLASS.
-wmclass=$(sed -n 's/^StartupWMClass=//p' "$(dirname "$0")/../../data/io.github.testmaker.testmaker.desktop")
-[ -n "$wmclass" ] || fail "the desktop entry has no StartupWMClass"
-xdotool search --classname "^$wmclass\$" | grep -qx "$window" ||
-    fail "the window's WM_CLASS does not match StartupWMClass=$wmclass"
+check_wm_class "$(dirname "$0")/../../data/io.github.testmaker.testmaker.desktop"
 # The window is up without an image format plugin: its icon is read by the
 # PNG reader alone, which every start would otherwise pay for.
 plugins=$(grep -o '/[^ ]*/imageformats/[^ ]*' "/proc/$program/maps" | sort -u || true)

@@ -7,46 +7,15 @@
 set -euo pipefail
 [ -n "${E2E_TRACE:-}" ] && set -x
 
-# xdotool reads the text to type in the locale's encoding.
-export LC_ALL=C.UTF-8 LANGUAGE=ru
 binary=$(realpath "$1")
 entry=$(realpath "$2")
 output=$(realpath "$3")
-for tool in Xvfb xdotool xclip import iconv; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
-
-work=$(mktemp -d)
-xvfb=
-program=
-cleanup() {
-    [ -n "$program" ] && kill -9 "$program" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/program.log" ] && cat "$work/program.log"; exit 1; }
-
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-unset QT_QPA_PLATFORM
+. "$(dirname "$0")/../support/x11.sh"
+export LANGUAGE=ru
+start_xvfb
 # The remembered test and Qt's own settings stay in the run's folder.
 export XDG_CONFIG_HOME="$work/config"
 
-# A record as the window writes it: a length byte and the Windows-1251 text,
-# zero-padded to 256 bytes, for each of the two texts.
-slot() {
-    local bytes length
-    bytes=$(printf '%s' "$1" | iconv -f UTF-8 -t WINDOWS-1251 | od -An -v -tx1 | tr -d ' \n')
-    length=$((${#bytes} / 2))
-    printf "\\x$(printf %02x "$length")"
-    [ "$length" = 0 ] || printf '%s' "$bytes" | sed 's/../\\x&/g' | xargs -0 printf
-    head -c $((255 - length)) /dev/zero
-}
-record() { slot "$1"; slot "$2"; }
 {
     record "Столица России?" "Москва"
     record "Сколько будет 2 + 2?" "4"
@@ -56,45 +25,12 @@ record() { slot "$1"; slot "$2"; }
 
 (cd "$work" && exec "$binary" --minutes 10 --results "$work/results.csv" test) >"$work/program.log" 2>&1 &
 program=$!
-window=
-for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^Тестирование: test$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || fail "the window did not appear"
-wmclass=$(sed -n 's/^StartupWMClass=//p' "$entry")
-xdotool search --classname "^$wmclass\$" | grep -qx "$window" ||
-    fail "the window's WM_CLASS does not match StartupWMClass=$wmclass"
+wait_for_window '^Тестирование: test$'
+check_wm_class "$entry"
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 sleep 0.5
 
 key() { xdotool key "$@"; sleep 0.3; }
-
-# What the focused field holds, through the clipboard; the program takes it
-# only once it has handled ctrl+c, so ask until the text comes or time is up.
-field_holds() {
-    local expected=$1 seen=
-    xdotool key ctrl+a ctrl+c
-    for _ in $(seq 15); do
-        sleep 0.2
-        seen=$(timeout 5 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null || true)
-        [ "$seen" = "$expected" ] && return 0
-    done
-    echo "  the field holds '$seen', not '$expected'"
-    return 1
-}
-
-# xdotool types non-ASCII text by remapping keys and may lose the first
-# characters: check, and type again slower.
-type_text() {
-    local text=$1 delay
-    for delay in 40 80 120 200 300 400; do
-        xdotool key ctrl+a BackSpace
-        xdotool type --delay "$delay" -- "$text"
-        field_holds "$text" && { xdotool key End; return 0; }
-    done
-    fail "could not type '$text'"
-}
 
 # The name field has the focus; Enter starts.
 type_text "Аня Петрова"
