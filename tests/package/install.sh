@@ -21,7 +21,7 @@ man -l "$man1/testmaker-export.1.gz" 2>/dev/null | grep -q -- '--format' || { ec
 # Both pages point to each other and carry the version in their footers;
 # the program's page says what a start does to test~ and how to export.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-for page in testmaker testmaker-export; do
+for page in testmaker testmaker-export testmaker-quiz testmaker-editor; do
     text=$(MANWIDTH=80 man -l "$man1/$page.1.gz" 2>/dev/null)
     grep -q '^SEE ALSO' <<<"$text" || { echo "FAIL: $page(1) has no SEE ALSO"; exit 1; }
     tail -n 1 <<<"$text" | grep -q "testmaker $version" || { echo "FAIL: $page(1)'s footer lacks the version $version"; exit 1; }
