@@ -33,23 +33,13 @@
 #include <unistd.h>
 #include <variant>
 
-using Pairs = QList<QPair<QByteArray, QByteArray>>;
+// Test files as the program writes them: a shorter text leaves the tail of a
+// longer one behind its length byte, which no export may show.
+using TestSupport::Pairs;
+using TestSupport::records;
+using TestSupport::writeFile;
 
 namespace {
-
-// Records as the program writes them: one buffer for the whole run, so a
-// shorter text leaves the tail of a longer one behind its length byte.
-QByteArray records(const Pairs &pairs)
-{
-    QByteArray bytes;
-    TTestEntry entry {};
-    for (const auto &[question, answer] : pairs) {
-        storeText(entry.Question, std::string_view(question.constData(), question.size()));
-        storeText(entry.Answer, std::string_view(answer.constData(), answer.size()));
-        bytes.append(reinterpret_cast<const char *>(&entry), sizeof entry);
-    }
-    return bytes;
-}
 
 QByteArray exported(const QByteArray &input, const char *formatName, ExportResult *result = nullptr)
 {
@@ -79,12 +69,6 @@ QString decoded(const QByteArray &bytes)
     for (const char c : bytes)
         text += QChar(Windows1251::ToUnicode[uchar(c)]);
     return text;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // Runs the real exporter in folder; stdin is fed from a file when given.
@@ -447,20 +431,19 @@ void TestExport::commandLine()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QByteArray twoRecords = records({{"one", "1"}, {"two", "2"}});
-    QFile test(dir.filePath(QStringLiteral("test")));
     if (setup == QLatin1String("folder")) {
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("test")));
     } else if (!setup.isEmpty()) {
-        QVERIFY(test.open(QIODevice::WriteOnly));
+        QByteArray test; // "empty"
         if (setup == QLatin1String("records"))
-            test.write(twoRecords);
+            test = twoRecords;
         else if (setup == QLatin1String("torn"))
-            test.write(twoRecords + "partial");
+            test = twoRecords + "partial";
         else if (setup == QLatin1String("empties"))
-            test.write(records({{"", ""}, {"Q", "A"}, {"", "a"}, {"", ""}}));
+            test = records({{"", ""}, {"Q", "A"}, {"", "a"}, {"", ""}});
         else if (setup == QLatin1String("one empty"))
-            test.write(records({{"Q", "A"}, {"", ""}}));
-        test.close();
+            test = records({{"Q", "A"}, {"", ""}});
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("test")), test));
     }
 
     const Run run = runCommand(dir.path(), arguments);
@@ -473,11 +456,8 @@ void TestExport::unreadableFile()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QFile test(dir.filePath(QStringLiteral("test")));
-    QVERIFY(test.open(QIODevice::WriteOnly));
-    test.write(records({{"q", "a"}}));
-    test.close();
-    QVERIFY(test.setPermissions(QFileDevice::Permissions()));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("test")), records({{"q", "a"}})));
+    QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("test")), QFileDevice::Permissions()));
     QVERIFY(QFile::setPermissions(dir.path(),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                       | QFileDevice::ExeGroup | QFileDevice::ExeOther));
@@ -503,10 +483,8 @@ void TestExport::outputFileIsNotLeftHalfWritten()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("out.txt")), "previous contents\n"));
     QFile previous(dir.filePath(QStringLiteral("out.txt")));
-    QVERIFY(previous.open(QIODevice::WriteOnly));
-    previous.write("previous contents\n");
-    previous.close();
 
     // The input cannot be read: the earlier output stays as it was, and no
     // temporary file is left beside it.
@@ -525,10 +503,7 @@ void TestExport::outputFileIsNotLeftHalfWritten()
     QProcess full;
     full.setWorkingDirectory(dir.path());
     full.setStandardOutputFile(QStringLiteral("/dev/full"));
-    QFile input(dir.filePath(QStringLiteral("test")));
-    QVERIFY(input.open(QIODevice::WriteOnly));
-    input.write(records({{"q", "a"}}));
-    input.close();
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("test")), records({{"q", "a"}})));
     full.start(QStringLiteral(EXPORTER), {});
     QVERIFY(full.waitForFinished(10000));
     QCOMPARE(full.exitCode(), 1);

@@ -4,7 +4,6 @@
 #include "AnswerMatch.h"
 #include "QuizFlow.h"
 #include "QuizOptions.h"
-#include "QuizTestFiles.h"
 #include "ResultsCsv.h"
 #include "ResultsFile.h"
 #include "TestSupport.h"
@@ -17,6 +16,10 @@
 #include <cerrno>
 #include <random>
 
+using TestSupport::encodedRecords;
+using TestSupport::fileContents;
+using TestSupport::TextPairs;
+using TestSupport::writeFile;
 using Verdict = QuizFlow::Verdict;
 Q_DECLARE_METATYPE(Verdict)
 
@@ -61,7 +64,7 @@ private slots:
     void commandLine();
 
 private:
-    QString testFile(const Pairs &pairs, const QByteArray &tail = {});
+    QString testFile(const TextPairs &pairs, const QByteArray &tail = {});
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -71,10 +74,10 @@ void QuizCoreTest::init()
     QVERIFY(m_dir->isValid());
 }
 
-QString QuizCoreTest::testFile(const Pairs &pairs, const QByteArray &tail)
+QString QuizCoreTest::testFile(const TextPairs &pairs, const QByteArray &tail)
 {
     const QString path = m_dir->filePath(QStringLiteral("test"));
-    if (!writeTest(path, pairs, tail))
+    if (!writeFile(path, encodedRecords(pairs) + tail))
         qFatal("cannot write %s", qPrintable(path));
     return path;
 }
@@ -184,7 +187,7 @@ void QuizCoreTest::askedQuestionsAreTheNonBlankOnesAcrossBlocks()
 {
     // Runs of blank questions of every length, over several of the
     // reader's blocks, the file's first and last records among them.
-    Pairs pairs;
+    TextPairs pairs;
     QStringList expected;
     std::mt19937 random(3);
     for (int i = 0; i < 1000; ++i) {
@@ -276,7 +279,7 @@ void QuizCoreTest::marks()
     QuizOptions options;
     if (!thresholds.isEmpty())
         QVERIFY(parseThresholds(thresholds, options.thresholds));
-    Pairs pairs;
+    TextPairs pairs;
     for (int i = 0; i < total; ++i)
         pairs.append({QStringLiteral("q%1").arg(i), QStringLiteral("a%1").arg(i)});
     QuizFlow flow(options);
@@ -309,7 +312,7 @@ void QuizCoreTest::nothingToMarkLeavesPercentAndMarkEmpty()
 
 void QuizCoreTest::shuffledOrderListsResultsInTestOrder()
 {
-    Pairs pairs;
+    TextPairs pairs;
     for (int i = 1; i <= 30; ++i)
         pairs.append({QStringLiteral("q%1").arg(i), QStringLiteral("a%1").arg(i)});
     QuizOptions options;
@@ -438,12 +441,12 @@ void QuizCoreTest::headerOnlyWhenTheFileIsCreated()
     const QByteArray header("a,b\r\n");
     QCOMPARE(appendResultsRow(path, header, "1,2\r\n").error, 0);
     QCOMPARE(appendResultsRow(path, header, "3,4\r\n").error, 0);
-    QCOMPARE(contents(path), QByteArray("a,b\r\n1,2\r\n3,4\r\n"));
+    QCOMPARE(fileContents(path), QByteArray("a,b\r\n1,2\r\n3,4\r\n"));
     // An empty file is a new one: it gets the header.
     const QString empty = m_dir->filePath(QStringLiteral("empty.csv"));
-    QVERIFY(writeTest(empty, {}));
+    QVERIFY(writeFile(empty, QByteArray()));
     QCOMPARE(appendResultsRow(empty, header, "5,6\r\n").path, empty);
-    QCOMPARE(contents(empty), QByteArray("a,b\r\n5,6\r\n"));
+    QCOMPARE(fileContents(empty), QByteArray("a,b\r\n5,6\r\n"));
 }
 
 void QuizCoreTest::anotherHeaderGoesToANumberedFile()
@@ -458,9 +461,9 @@ void QuizCoreTest::anotherHeaderGoesToANumberedFile()
     QCOMPARE(appendResultsRow(path, "x,answer 1\r\n", "3,c\r\n").path, path);
     QCOMPARE(appendResultsRow(path, "x,answer 1,answer 2\r\n", "4,d,e\r\n").path, second);
     QCOMPARE(appendResultsRow(path, "x,answer 2\r\n", "5,f\r\n").path, third);
-    QCOMPARE(contents(path), QByteArray("x,answer 1\r\n1,a\r\n3,c\r\n"));
-    QCOMPARE(contents(second), QByteArray("x,answer 1,answer 2\r\n2,a,b\r\n4,d,e\r\n"));
-    QCOMPARE(contents(third), QByteArray("x,answer 2\r\n5,f\r\n"));
+    QCOMPARE(fileContents(path), QByteArray("x,answer 1\r\n1,a\r\n3,c\r\n"));
+    QCOMPARE(fileContents(second), QByteArray("x,answer 1,answer 2\r\n2,a,b\r\n4,d,e\r\n"));
+    QCOMPARE(fileContents(third), QByteArray("x,answer 2\r\n5,f\r\n"));
 }
 
 void QuizCoreTest::numberedResultsPath_data()
@@ -495,7 +498,7 @@ void QuizCoreTest::failedWriteLeavesTheFileAsItWas()
 void QuizCoreTest::rowCutShortByASizeLimitIsCutBackOff()
 {
     const QString path = m_dir->filePath(QStringLiteral("test.results.csv"));
-    QVERIFY(writeTest(path, {}, "a,b\r\n1,2\r\n"));
+    QVERIFY(writeFile(path, "a,b\r\n1,2\r\n"));
     AppendOutcome outcome;
     {
         // Room for half of the row.
@@ -504,10 +507,10 @@ void QuizCoreTest::rowCutShortByASizeLimitIsCutBackOff()
         outcome = appendResultsRow(path, "a,b\r\n", "long row, twenty\r\n");
     }
     QCOMPARE(outcome.error, EFBIG);
-    QCOMPARE(contents(path), QByteArray("a,b\r\n1,2\r\n"));
+    QCOMPARE(fileContents(path), QByteArray("a,b\r\n1,2\r\n"));
     // Trying again without the limit writes it once.
     QCOMPARE(appendResultsRow(path, "a,b\r\n", "long row, twenty\r\n").error, 0);
-    QCOMPARE(contents(path), QByteArray("a,b\r\n1,2\r\nlong row, twenty\r\n"));
+    QCOMPARE(fileContents(path), QByteArray("a,b\r\n1,2\r\nlong row, twenty\r\n"));
 }
 
 void QuizCoreTest::twoProcessesAppendingAtOnceKeepEveryRowWhole()
@@ -520,7 +523,7 @@ void QuizCoreTest::twoProcessesAppendingAtOnceKeepEveryRowWhole()
     QVERIFY(second.waitForFinished(60000));
     QCOMPARE(first.exitCode(), 0);
     QCOMPARE(second.exitCode(), 0);
-    const QList<QByteArray> lines = contents(path).split('\n');
+    const QList<QByteArray> lines = fileContents(path).split('\n');
     QCOMPARE(lines.size(), 1 + 200 + 1); // header, rows, and nothing after the last line end
     QCOMPARE(lines.first(), QByteArray("tag,n,filler\r"));
     QCOMPARE(lines.last(), QByteArray());

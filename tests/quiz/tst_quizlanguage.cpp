@@ -2,9 +2,9 @@
 // Russian under LANGUAGE=ru, English under LC_ALL=C. The test runs once for
 // each; QUIZ_LANGUAGE says which it expects.
 
-#include "QuizTestFiles.h"
 #include "QuizTranslations.h"
 #include "QuizWindow.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+using TestSupport::encodedRecords;
+using TestSupport::writeFile;
 
 class QuizLanguageTest : public QObject
 {
@@ -27,8 +30,8 @@ void QuizLanguageTest::pagesAndQtButtonsSpeakTheLanguage()
 {
     const bool russian = qgetenv("QUIZ_LANGUAGE") == "ru";
     QTemporaryDir dir;
-    QVERIFY(writeTest(dir.filePath(QStringLiteral("test")),
-                      {{QStringLiteral("Вопрос?"), QStringLiteral("Ответ")}}));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("test")),
+                      encodedRecords({{QStringLiteral("Вопрос?"), QStringLiteral("Ответ")}})));
     QuizOptions options;
     options.testPath = dir.filePath(QStringLiteral("test"));
     QuizWindow window(options);

@@ -3,7 +3,6 @@
 // limit; a results file that cannot take the row.
 
 #include "Mounts.h"
-#include "QuizTestFiles.h"
 #include "QuizWindow.h"
 #include "ReviewModel.h"
 #include "TestSupport.h"
@@ -27,6 +26,11 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+
+using TestSupport::encodedRecords;
+using TestSupport::fileContents;
+using TestSupport::TextPairs;
+using TestSupport::writeFile;
 
 namespace {
 
@@ -124,7 +128,7 @@ private slots:
     void theTestFileItselfNeverTakesARow();
 
 private:
-    std::unique_ptr<QuizWindow> startWindow(const Pairs &pairs, QuizOptions options = {});
+    std::unique_ptr<QuizWindow> startWindow(const TextPairs &pairs, QuizOptions options = {});
     void begin(QuizWindow *window, const QString &name = QStringLiteral("Аня Петрова"));
     void answer(QuizWindow *window, const QString &text);
 
@@ -155,9 +159,9 @@ void QuizWindowTest::cleanup()
     QSettings().clear();
 }
 
-std::unique_ptr<QuizWindow> QuizWindowTest::startWindow(const Pairs &pairs, QuizOptions options)
+std::unique_ptr<QuizWindow> QuizWindowTest::startWindow(const TextPairs &pairs, QuizOptions options)
 {
-    if (!writeTest(m_test, pairs))
+    if (!writeFile(m_test, encodedRecords(pairs)))
         qFatal("cannot write the test");
     if (options.testPath.isEmpty())
         options.testPath = m_test;
@@ -248,7 +252,7 @@ void QuizWindowTest::wholeFlowFromStartToNextPupil()
                 .contains(QStringLiteral("Not marked by the computer (open questions): 1")));
     const QString results = m_dir->filePath(QStringLiteral("test.results.csv"));
     QCOMPARE(text(window.get(), "RowNote"), QStringLiteral("The result was added to %1.").arg(results));
-    const QList<QByteArray> lines = contents(results).split('\n');
+    const QList<QByteArray> lines = fileContents(results).split('\n');
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines.at(0),
              QByteArray("finished at,seconds,pupil,test,right,marked,percent,mark,answer 1,right 1,"
@@ -378,7 +382,7 @@ void QuizWindowTest::nothingToMarkSaysSo()
     QCOMPARE(text(window.get(), "Score"),
              QStringLiteral("No answer here is marked by the computer; the teacher marks them."));
     QVERIFY(!text(window.get(), "Score").contains(u'%'));
-    QVERIFY(contents(m_dir->filePath(QStringLiteral("test.results.csv"))).endsWith(",0,0,,,Дождь,\r\n"));
+    QVERIFY(fileContents(m_dir->filePath(QStringLiteral("test.results.csv"))).endsWith(",0,0,,,Дождь,\r\n"));
 }
 
 void QuizWindowTest::startPageTellsWhyATestCannotStart_data()
@@ -394,10 +398,10 @@ void QuizWindowTest::startPageTellsWhyATestCannotStart_data()
     QTest::newRow("empty") << "test" << QByteArray()
                            << "This test has no question to ask, so it cannot be started." << false;
     QTest::newRow("only blank questions")
-        << "test" << records({{QStringLiteral(" "), QStringLiteral("1")}})
+        << "test" << encodedRecords({{QStringLiteral(" "), QStringLiteral("1")}})
         << "This test has no question to ask, so it cannot be started." << false;
     QTest::newRow("a torn tail")
-        << "test" << records({{QStringLiteral("a?"), QStringLiteral("1")}}) + "xyz"
+        << "test" << encodedRecords({{QStringLiteral("a?"), QStringLiteral("1")}}) + "xyz"
         << "Questions: 1\nThe file ends in 3 bytes that are not a whole entry; they are "
            "left out."
         << true;
@@ -409,10 +413,7 @@ void QuizWindowTest::startPageTellsWhyATestCannotStart()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, state);
     QFETCH(bool, startable);
-    QFile file(m_test);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+    QVERIFY(writeFile(m_test, bytes));
     QuizOptions options;
     options.testPath = m_dir->filePath(name);
     QuizWindow window(options);
@@ -426,8 +427,9 @@ void QuizWindowTest::anotherTestIsChosenAndRemembered()
 {
     auto window = startWindow({{QStringLiteral("a?"), QStringLiteral("1")}});
     const QString other = m_dir->filePath(QStringLiteral("other"));
-    QVERIFY(writeTest(
-        other, {{QStringLiteral("x?"), QStringLiteral("1")}, {QStringLiteral("y?"), QStringLiteral("2")}}));
+    QVERIFY(writeFile(other,
+                      encodedRecords({{QStringLiteral("x?"), QStringLiteral("1")},
+                                      {QStringLiteral("y?"), QStringLiteral("2")}})));
     auto came = onModal<QFileDialog>([&](QFileDialog *dialog) {
         dialog->selectFile(other);
         static_cast<QDialog *>(dialog)->accept();
@@ -445,7 +447,7 @@ void QuizWindowTest::anotherTestIsChosenAndRemembered()
 void QuizWindowTest::rowOfAnotherTestGoesToANumberedFileAndThePageNamesIt()
 {
     const QString results = m_dir->filePath(QStringLiteral("test.results.csv"));
-    QVERIFY(writeTest(results, {}, "finished at,answer 1\r\nx,y\r\n"));
+    QVERIFY(writeFile(results, "finished at,answer 1\r\nx,y\r\n"));
     auto window = startWindow(
         {{QStringLiteral("a?"), QStringLiteral("1")}, {QStringLiteral("b?"), QStringLiteral("2")}});
     begin(window.get());
@@ -457,8 +459,8 @@ void QuizWindowTest::rowOfAnotherTestGoesToANumberedFileAndThePageNamesIt()
     QCOMPARE(text(window.get(), "RowNote"),
              QStringLiteral("The result was added to %1, since %2 holds the results of another test.")
                  .arg(second, results));
-    QCOMPARE(contents(results), QByteArray("finished at,answer 1\r\nx,y\r\n"));
-    QCOMPARE(contents(second).count('\n'), 2);
+    QCOMPARE(fileContents(results), QByteArray("finished at,answer 1\r\nx,y\r\n"));
+    QCOMPARE(fileContents(second).count('\n'), 2);
 }
 
 void QuizWindowTest::failedAppendUnderFaultFsKeepsTheRowAndOffersTheSaveDialog()
@@ -506,7 +508,7 @@ void QuizWindowTest::failedAppendUnderFaultFsKeepsTheRowAndOffersTheSaveDialog()
     QCOMPARE(sizeMeanwhile, 0);
     QCOMPARE(QFileInfo(options.resultsPath).size(), 0);
     QCOMPARE(text(window.get(), "RowNote"), QStringLiteral("The result was added to %1.").arg(elsewhere));
-    const QByteArray kept = contents(elsewhere);
+    const QByteArray kept = fileContents(elsewhere);
     QVERIFY2(kept.startsWith("finished at,") && kept.endsWith(",1,1,100,5,1,1\r\n"), kept);
     QVERIFY(child<QPushButton>(window.get(), "NextPupil")->isEnabled());
 }
@@ -549,7 +551,7 @@ void QuizWindowTest::theTestFileItselfNeverTakesARow()
     options.resultsPath = link;
     auto window = startWindow({{QStringLiteral("a?"), QStringLiteral("1")}}, options);
     QVERIFY(QFile::link(m_test, link));
-    const QByteArray before = contents(m_test);
+    const QByteArray before = fileContents(m_test);
     begin(window.get());
     answer(window.get(), QStringLiteral("1"));
     QString reason;
@@ -566,8 +568,8 @@ void QuizWindowTest::theTestFileItselfNeverTakesARow()
     QVERIFY(*came);
     QCOMPARE(reason,
              QStringLiteral("The result cannot be added to %1: it is the test file itself.").arg(link));
-    QCOMPARE(contents(m_test), before);
-    QCOMPARE(contents(kept).count('\n'), 2);
+    QCOMPARE(fileContents(m_test), before);
+    QCOMPARE(fileContents(kept).count('\n'), 2);
 }
 
 QTEST_MAIN(QuizWindowTest)

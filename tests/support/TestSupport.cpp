@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include "TestEntry.h"
+#include "Windows1251.h"
+
 #include <QFile>
 #include <QStandardPaths>
 #include <QTest>
@@ -10,6 +13,65 @@
 #include <unistd.h>
 
 namespace TestSupport {
+
+namespace {
+
+std::string_view view(const QByteArray &bytes)
+{
+    return std::string_view(bytes.constData(), std::size_t(bytes.size()));
+}
+
+QByteArray encoded(const QString &text)
+{
+    return QByteArray::fromStdString(Windows1251::fromUtf16(text.toStdU16String()));
+}
+
+} // namespace
+
+QByteArray slot(const QByteArray &text)
+{
+    Q_ASSERT(text.size() <= qsizetype(ShortStringCapacity));
+    return slot(int(text.size()), text);
+}
+
+QByteArray slot(int length, const QByteArray &chars)
+{
+    QByteArray s(sizeof(TShortString), '\0');
+    s[0] = char(length);
+    s.replace(1, chars.size(), chars);
+    return s;
+}
+
+QByteArray record(const QByteArray &question, const QByteArray &answer)
+{
+    return slot(question) + slot(answer);
+}
+
+QByteArray records(const Pairs &pairs)
+{
+    QByteArray bytes;
+    TTestEntry entry {};
+    for (const auto &[question, answer] : pairs) {
+        storeText(entry.Question, view(question));
+        storeText(entry.Answer, view(answer));
+        bytes.append(reinterpret_cast<const char *>(&entry), sizeof entry);
+    }
+    return bytes;
+}
+
+QByteArray encodedRecords(const TextPairs &pairs)
+{
+    Pairs bytes;
+    for (const auto &[question, answer] : pairs)
+        bytes.append({encoded(question), encoded(answer)});
+    return records(bytes);
+}
+
+bool writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
 
 QByteArray fileContents(const QString &name)
 {

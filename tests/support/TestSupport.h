@@ -1,9 +1,12 @@
 #pragma once
 
-// What the tests of every target share, on Qt Core alone: files, a file size
-// limit, and the skip of a test whose tool or privilege is missing.
+// What the tests of every target share, on Qt Core alone: test files and
+// their records, files, a file size limit, and the skip of a test whose tool
+// or privilege is missing.
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <csignal>
@@ -11,6 +14,30 @@
 #include <sys/resource.h>
 
 namespace TestSupport {
+
+// Question and answer of each record, already in the file's code page.
+using Pairs = QList<QPair<QByteArray, QByteArray>>;
+// Question and answer of each record as typed.
+using TextPairs = QList<QPair<QString, QString>>;
+
+// A record's text slot as a fresh run stores it: the length byte, the text
+// (at most 255 bytes), zeros after it.
+[[nodiscard]] QByteArray slot(const QByteArray &text);
+// A slot whose length byte and bytes disagree on purpose, such as a shorter
+// text over the tail of a longer one: the length byte, then chars, then zeros.
+[[nodiscard]] QByteArray slot(int length, const QByteArray &chars);
+// One 512-byte record as a fresh run stores it.
+[[nodiscard]] QByteArray record(const QByteArray &question, const QByteArray &answer);
+
+// A test file as one run of the window writes it: one record buffer for the
+// whole run, so a shorter text leaves the tail of a longer one behind its
+// length byte.
+[[nodiscard]] QByteArray records(const Pairs &pairs);
+// The same from typed texts, encoded as the window encodes them.
+[[nodiscard]] QByteArray encodedRecords(const TextPairs &pairs);
+
+// Writes a whole file, replacing what was there; whether all of it was written.
+[[nodiscard]] bool writeFile(const QString &name, const QByteArray &bytes);
 
 // A file's bytes, or "<unreadable>".
 [[nodiscard]] QByteArray fileContents(const QString &name = QStringLiteral("test"));

@@ -37,12 +37,4 @@ void type(const QWidget *window, const char *field, const QString &text)
     }
 }
 
-QByteArray slot(const QByteArray &bytes)
-{
-    QByteArray s(256, '\0');
-    s[0] = char(bytes.size());
-    s.replace(1, bytes.size(), bytes);
-    return s;
-}
-
 } // namespace TestSupport

@@ -1,11 +1,10 @@
 #pragma once
 
 // What the window's and the shell's tests share: a fresh run, the window's
-// controls, clicks and typing, and a record's text slot.
+// controls, clicks and typing.
 
 #include "TestSupport.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -42,9 +41,5 @@ void click(const QWidget *window, const char *button);
 // Types text into a field one character at a time, as a keyboard with any
 // layout would.
 void type(const QWidget *window, const char *field, const QString &text);
-
-// A record's text slot as a fresh run stores it: the length byte, the bytes,
-// zeros after them.
-[[nodiscard]] QByteArray slot(const QByteArray &bytes);
 
 } // namespace TestSupport

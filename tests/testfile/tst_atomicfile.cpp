@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 using TestSupport::fileContents;
+using TestSupport::writeFile;
 
 namespace {
 
@@ -28,12 +29,6 @@ QStringList folderEntries()
 {
     return QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                             QDir::Name);
-}
-
-bool writeFile(const char *name, const QByteArray &bytes)
-{
-    QFile file(QString::fromLatin1(name));
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // Writes bytes through a TAtomicFile for target and commits: 0 or the

@@ -1,22 +1,16 @@
 #include "TestFile.h"
+#include "TestSupport.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-using Entries = QList<QPair<QByteArray, QByteArray>>;
+using TestSupport::fileContents;
+using TestSupport::record;
+using TestSupport::slot;
+using Entries = TestSupport::Pairs;
 
 namespace {
-
-// One 256-byte slot: the length byte, then the bytes the slot holds, then zeros.
-QByteArray slot(int length, const QByteArray &bytes)
-{
-    QByteArray s(256, '\0');
-    s[0] = char(length);
-    s.replace(1, bytes.size(), bytes);
-    return s;
-}
 
 QByteArray letters(int count)
 {
@@ -53,29 +47,28 @@ void TestEntryBytes::fileBytes_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("empty texts give a full record of two zero lengths")
-        << Entries {{"", ""}} << slot(0, "") + slot(0, "");
+        << Entries {{"", ""}} << record("", "");
 
     const QByteArray full = letters(255);
-    QTest::newRow("255 characters fill the slot") << Entries {{full, "x"}} << slot(255, full) + slot(1, "x");
+    QTest::newRow("255 characters fill the slot") << Entries {{full, "x"}} << record(full, "x");
 
     QTest::newRow("300 characters are cut to 255")
-        << Entries {{"q", letters(300)}} << slot(1, "q") + slot(255, letters(255));
+        << Entries {{"q", letters(300)}} << record("q", letters(255));
 
     QTest::newRow("a shorter text leaves the longer one's tail")
         << Entries {{"abcdef", "long answer"}, {"gh", "ok"}}
-        << slot(6, "abcdef") + slot(11, "long answer") + slot(2, "ghcdef") + slot(2, "okng answer");
+        << record("abcdef", "long answer") + slot(2, "ghcdef") + slot(2, "okng answer");
 
     QTest::newRow("an empty text keeps the slot's characters")
-        << Entries {{"abc", "de"}, {"", ""}}
-        << slot(3, "abc") + slot(2, "de") + slot(0, "abc") + slot(0, "de");
+        << Entries {{"abc", "de"}, {"", ""}} << record("abc", "de") + slot(0, "abc") + slot(0, "de");
 
     QTest::newRow("bytes of the code page are stored unchanged")
         << Entries {{QByteArray("\xc2\xee\xef\xf0\xee\xf1", 6), " \t.\x01 "}}
-        << slot(6, QByteArray("\xc2\xee\xef\xf0\xee\xf1", 6)) + slot(5, " \t.\x01 ");
+        << record(QByteArray("\xc2\xee\xef\xf0\xee\xf1", 6), " \t.\x01 ");
 
     QTest::newRow("three entries stand back to back")
         << Entries {{"one", "1"}, {"two", "22"}, {"six", "333"}}
-        << slot(3, "one") + slot(1, "1") + slot(3, "two") + slot(2, "22") + slot(3, "six") + slot(3, "333");
+        << record("one", "1") + record("two", "22") + record("six", "333");
 }
 
 void TestEntryBytes::fileBytes()
@@ -94,9 +87,7 @@ void TestEntryBytes::fileBytes()
     }
     closeTestFile(file);
 
-    QFile written(QStringLiteral("test"));
-    QVERIFY(written.open(QIODevice::ReadOnly));
-    const QByteArray bytes = written.readAll();
+    const QByteArray bytes = fileContents();
     QCOMPARE(bytes.size(), qsizetype(512) * entries.size());
     QCOMPARE(bytes, expected);
 }

@@ -26,6 +26,7 @@
 #include <sys/resource.h>
 
 using TestSupport::fileContents;
+using TestSupport::writeFile;
 
 namespace {
 
@@ -49,25 +50,18 @@ std::string codeAndMessage(const std::function<void()> &operation)
     return std::to_string(code) + ' ' + message;
 }
 
+// Record n of a test: its texts differ in length from the other records'.
+QByteArray recordNumbered(int n)
+{
+    return TestSupport::record("question " + QByteArray::number(n), QByteArray(n + 1, char('A' + n)));
+}
+
+// The same record as the store is handed it.
 TTestEntry entryNumbered(int n)
 {
-    TTestEntry entry {};
-    const std::string question = "question " + std::to_string(n);
-    storeText(entry.Question, question);
-    storeText(entry.Answer, std::string(std::size_t(n + 1), char('A' + n)));
+    TTestEntry entry;
+    std::memcpy(&entry, recordNumbered(n).constData(), sizeof entry);
     return entry;
-}
-
-QByteArray bytesOf(const TTestEntry &entry)
-{
-    return QByteArray(reinterpret_cast<const char *>(&entry), sizeof entry);
-}
-
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 ino_t inodeOf(const char *name)
@@ -281,13 +275,13 @@ void TestFileOperations::failedStartKeepsStateClosed()
     QCOMPARE(codeOf([&] { startTestFile(file); }), 5);
     QVERIFY(!file.isOpen());
     // The file that was open before was not created anew.
-    QCOMPARE(fileContents(QStringLiteral("test.kept")), bytesOf(entryNumbered(0)));
+    QCOMPARE(fileContents(QStringLiteral("test.kept")), recordNumbered(0));
 
     QVERIFY(QDir().rmdir(QStringLiteral("test")));
     QCOMPARE(codeOf([&] { startTestFile(file); }), 0);
     appendEntry(file, entryNumbered(1));
     closeTestFile(file);
-    QCOMPARE(fileContents(), bytesOf(entryNumbered(1)));
+    QCOMPARE(fileContents(), recordNumbered(1));
 }
 
 void TestFileOperations::startFailures_data()
@@ -352,12 +346,8 @@ void TestFileOperations::startHonoursOtherProgramsLocks()
     QFETCH(int, code);
     QFETCH(qint64, sizeAfter);
 
-    const QByteArray before = bytesOf(entryNumbered(1)) + bytesOf(entryNumbered(2));
-    {
-        QFile test(QStringLiteral("test"));
-        QVERIFY(test.open(QIODevice::WriteOnly));
-        QCOMPARE(test.write(before), before.size());
-    }
+    const QByteArray before = recordNumbered(1) + recordNumbered(2);
+    QVERIFY(writeFile(QStringLiteral("test"), before));
 
     // Another program opens the file for reading and writing, takes its lock
     // and holds it until its pipe is closed.
@@ -444,7 +434,7 @@ void TestFileOperations::shortWriteLeavesWholeRecordsOnly()
 
         QByteArray expected;
         for (int i = 0; i <= fitting; ++i)
-            expected += bytesOf(entryNumbered(i));
+            expected += recordNumbered(i);
         QVERIFY2(fileContents() == expected, qPrintable(QStringLiteral("limit %1").arg(limit)));
     }
 }
@@ -490,7 +480,7 @@ void TestFileOperations::copyIsSyncedNamedAndItsFolderSyncedBeforeEmptying()
 {
     REQUIRE_TOOL("strace");
     QVERIFY(QDir().mkdir(QStringLiteral("folder")));
-    writeFile(QStringLiteral("folder/test"), bytesOf(entryNumbered(1)));
+    QVERIFY(writeFile(QStringLiteral("folder/test"), recordNumbered(1)));
     QVERIFY(QFile::setPermissions(QStringLiteral("folder/test"),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     const QString trace = traceOfOneEntry(m_dir->filePath(QStringLiteral("folder")));
@@ -557,13 +547,13 @@ void TestFileOperations::failedEntryIsTakenBack()
     QVERIFY(mount.fuse()->setFault(operation.constData(), error));
 
     QCOMPARE(QString::fromStdString(codeAndMessage([&] { appendEntry(file, entryNumbered(1)); })), expected);
-    QCOMPARE(fileContents(), bytesOf(entryNumbered(0)));
+    QCOMPARE(fileContents(), recordNumbered(0));
 
     // Once the device is back, the same entry goes in, right behind.
     QVERIFY(mount.fuse()->setFault(operation.constData(), 0));
     appendEntry(file, entryNumbered(1));
     closeTestFile(file);
-    QCOMPARE(fileContents(), bytesOf(entryNumbered(0)) + bytesOf(entryNumbered(1)));
+    QCOMPARE(fileContents(), recordNumbered(0) + recordNumbered(1));
 }
 
 void TestFileOperations::recordLeftByAFailedCutIsCutBeforeTheRetry()
@@ -578,7 +568,7 @@ void TestFileOperations::recordLeftByAFailedCutIsCutBeforeTheRetry()
 
     // The record could be neither synced nor taken back: it is still there.
     QCOMPARE(codeOf([&] { appendEntry(file, entryNumbered(1)); }), 1005);
-    QCOMPARE(fileContents(), bytesOf(entryNumbered(0)) + bytesOf(entryNumbered(1)));
+    QCOMPARE(fileContents(), recordNumbered(0) + recordNumbered(1));
 
     // While it cannot be cut, nothing more goes in, and the cut's failure
     // is the one shown.
@@ -586,14 +576,13 @@ void TestFileOperations::recordLeftByAFailedCutIsCutBeforeTheRetry()
     QVERIFY(mount.fuse()->setFault("truncate", ENOSPC));
     QCOMPARE(QString::fromStdString(codeAndMessage([&] { appendEntry(file, entryNumbered(1)); })),
              QStringLiteral("101 Disk full"));
-    QCOMPARE(fileContents(), bytesOf(entryNumbered(0)) + bytesOf(entryNumbered(1)));
+    QCOMPARE(fileContents(), recordNumbered(0) + recordNumbered(1));
 
     QVERIFY(mount.fuse()->setFault("truncate", 0));
     appendEntry(file, entryNumbered(1));
     appendEntry(file, entryNumbered(2));
     closeTestFile(file);
-    QCOMPARE(fileContents(),
-             bytesOf(entryNumbered(0)) + bytesOf(entryNumbered(1)) + bytesOf(entryNumbered(2)));
+    QCOMPARE(fileContents(), recordNumbered(0) + recordNumbered(1) + recordNumbered(2));
 }
 
 void TestFileOperations::failedReleaseIs1()
@@ -611,7 +600,7 @@ void TestFileOperations::failedReleaseIs1()
     // The handle is gone all the same: a second close is 103.
     QVERIFY(!file.isOpen());
     QCOMPARE(codeOf([&] { closeTestFile(file); }), 103);
-    QCOMPARE(fileContents(), bytesOf(entryNumbered(0)));
+    QCOMPARE(fileContents(), recordNumbered(0));
 }
 
 void TestFileOperations::secondStoreOnTheSameFileIsRefused()
@@ -630,8 +619,7 @@ void TestFileOperations::secondStoreOnTheSameFileIsRefused()
     // The first window's entries are all there, and its next one follows
     // them without a gap.
     appendEntry(first, entryNumbered(2));
-    QCOMPARE(fileContents(),
-             bytesOf(entryNumbered(0)) + bytesOf(entryNumbered(1)) + bytesOf(entryNumbered(2)));
+    QCOMPARE(fileContents(), recordNumbered(0) + recordNumbered(1) + recordNumbered(2));
     QCOMPARE(folderEntries(), QStringList {"test"});
 
     // Once the first is closed, the second may start.
@@ -639,14 +627,14 @@ void TestFileOperations::secondStoreOnTheSameFileIsRefused()
     startTestFile(second);
     QCOMPARE(QFileInfo(QStringLiteral("test")).size(), 0);
     QCOMPARE(fileContents(QStringLiteral("test~")),
-             bytesOf(entryNumbered(0)) + bytesOf(entryNumbered(1)) + bytesOf(entryNumbered(2)));
+             recordNumbered(0) + recordNumbered(1) + recordNumbered(2));
 }
 
 void TestFileOperations::startKeepsPreviousContents()
 {
-    const QByteArray before = bytesOf(entryNumbered(1)) + bytesOf(entryNumbered(2));
-    writeFile(QStringLiteral("test"), before);
-    writeFile(QStringLiteral("test~"), "an older copy");
+    const QByteArray before = recordNumbered(1) + recordNumbered(2);
+    QVERIFY(writeFile(QStringLiteral("test"), before));
+    QVERIFY(writeFile(QStringLiteral("test~"), "an older copy"));
     const ino_t inode = inodeOf("test");
 
     TTestFile file;
@@ -658,12 +646,12 @@ void TestFileOperations::startKeepsPreviousContents()
     QCOMPARE(inodeOf("test"), inode);
     QCOMPARE(folderEntries(), (QStringList {"test", "test~"}));
     appendEntry(file, entryNumbered(3));
-    QCOMPARE(fileContents(), bytesOf(entryNumbered(3)));
+    QCOMPARE(fileContents(), recordNumbered(3));
 }
 
 void TestFileOperations::startOfEmptyFileLeavesCopyAlone()
 {
-    writeFile(QStringLiteral("test~"), "the copy of the last test");
+    QVERIFY(writeFile(QStringLiteral("test~"), "the copy of the last test"));
     TTestFile file;
     startTestFile(file);
     startTestFile(file);
@@ -672,15 +660,15 @@ void TestFileOperations::startOfEmptyFileLeavesCopyAlone()
 
 void TestFileOperations::linkNamedLikeTheCopyIsReplacedNotFollowed()
 {
-    writeFile(QStringLiteral("elsewhere"), "a file of the user's");
+    QVERIFY(writeFile(QStringLiteral("elsewhere"), "a file of the user's"));
     QCOMPARE(::symlink("elsewhere", "test~"), 0);
-    writeFile(QStringLiteral("test"), bytesOf(entryNumbered(1)));
+    QVERIFY(writeFile(QStringLiteral("test"), recordNumbered(1)));
 
     TTestFile file;
     startTestFile(file);
 
     QVERIFY(!QFileInfo(QStringLiteral("test~")).isSymLink());
-    QCOMPARE(fileContents(QStringLiteral("test~")), bytesOf(entryNumbered(1)));
+    QCOMPARE(fileContents(QStringLiteral("test~")), recordNumbered(1));
     QCOMPARE(fileContents(QStringLiteral("elsewhere")), QByteArray("a file of the user's"));
     QCOMPARE(folderEntries(), (QStringList {"elsewhere", "test", "test~"}));
 }
@@ -709,7 +697,7 @@ void TestFileOperations::copyKeepsOwnerGroupAndMode()
     REQUIRE_MOUNT(fs);
 
     MOUNT_OR_FAIL(mount, m_dir->filePath(QStringLiteral("mnt")), fs);
-    writeFile(QStringLiteral("test"), bytesOf(entryNumbered(1)));
+    QVERIFY(writeFile(QStringLiteral("test"), recordNumbered(1)));
     QCOMPARE(::chown("test", 1234, 2345), 0);
     QCOMPARE(::chmod("test", mode_t(mode)), 0);
 
@@ -723,7 +711,7 @@ void TestFileOperations::copyKeepsOwnerGroupAndMode()
     QCOMPARE(copy.st_uid, uid_t(1234));
     QCOMPARE(copy.st_gid, gid_t(2345));
     QCOMPARE(int(copy.st_mode & 07777), copyMode);
-    QCOMPARE(fileContents(QStringLiteral("test~")), bytesOf(entryNumbered(1)));
+    QCOMPARE(fileContents(QStringLiteral("test~")), recordNumbered(1));
 }
 
 void TestFileOperations::startThatCannotKeepACopyFailsAndKeepsTest_data()
@@ -792,8 +780,8 @@ void TestFileOperations::startThatCannotKeepACopyFailsAndKeepsTest()
 
     MOUNT_OR_FAIL(mount, m_dir->filePath(QStringLiteral("mnt")), fs, size.constData());
     const QByteArray before = patternBytes(40 * 1024);
-    writeFile(QStringLiteral("test"), before);
-    writeFile(QStringLiteral("test~"), "an older copy");
+    QVERIFY(writeFile(QStringLiteral("test"), before));
+    QVERIFY(writeFile(QStringLiteral("test~"), "an older copy"));
     QVERIFY(setup());
     if (!fault.isEmpty())
         QVERIFY(mount.fuse()->setFault(fault.constData(), fault == "create" ? EACCES : EIO));
@@ -846,8 +834,8 @@ void TestFileOperations::killedStartLeavesNoPartialFile()
 
     MOUNT_OR_FAIL(mount, m_dir->filePath(QStringLiteral("mnt")), fs, "600m");
     const QByteArray before = patternBytes(size);
-    writeFile(QStringLiteral("test"), before);
-    writeFile(QStringLiteral("test~"), "an older copy");
+    QVERIFY(writeFile(QStringLiteral("test"), before));
+    QVERIFY(writeFile(QStringLiteral("test~"), "an older copy"));
     const QString signal = m_dir->filePath(QStringLiteral("sync"));
     if (mount.fuse())
         QVERIFY(mount.fuse()->holdNextSync(signal));
@@ -942,8 +930,8 @@ void TestFileOperations::repeatedStartsKeepDescriptorCountFlat()
     startTestFile(file);
     appendEntry(file, entryNumbered(0));
     closeTestFile(file);
-    QCOMPARE(fileContents(), bytesOf(entryNumbered(0)));
-    QCOMPARE(fileContents(QStringLiteral("test~")), bytesOf(entryNumbered(999 % 8)));
+    QCOMPARE(fileContents(), recordNumbered(0));
+    QCOMPARE(fileContents(QStringLiteral("test~")), recordNumbered(999 % 8));
 }
 
 void TestFileOperations::checkResetsResultCode()

@@ -347,7 +347,7 @@ void TestForm1::enterThenCloseWritesRecordAndEnds()
     click(m_form.get(), "Button2");
     QVERIFY(!m_form->isVisible());
     QVERIFY(!TestFile.isOpen());
-    QCOMPARE(fileContents(), slot("2+2?") + slot("4"));
+    QCOMPARE(fileContents(), record("2+2?", "4"));
 }
 
 void TestForm1::secondStartEmptiesFile()
@@ -376,9 +376,7 @@ void TestForm1::enterKeepsFocusOnPressedButton()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     // The second record is an empty pair; its slots still hold the earlier
     // texts behind the zero length bytes.
-    QCOMPARE(fileContents(),
-             slot("abcdef") + slot("xyz") + QByteArray("\0abcdef", 7) + QByteArray(249, '\0')
-                 + QByteArray("\0xyz", 4) + QByteArray(252, '\0'));
+    QCOMPARE(fileContents(), record("abcdef", "xyz") + slot(0, "abcdef") + slot(0, "xyz"));
 }
 
 void TestForm1::closedByOwnControlKeepsEntries()
@@ -389,7 +387,7 @@ void TestForm1::closedByOwnControlKeepsEntries()
     type(m_form.get(), "Edit1", QStringLiteral("q2"));
     click(m_form.get(), "Button1");
     QVERIFY(m_form->close());
-    QCOMPARE(fileContents(), slot("q1") + slot("") + slot("q2") + slot(""));
+    QCOMPARE(fileContents(), record("q1", "") + record("q2", ""));
 }
 
 void TestForm1::failedStartKeepsLook()
@@ -441,7 +439,7 @@ void TestForm1::failedEnterKeepsFields()
         // Nothing torn was left behind, and the entry can be tried again.
         QCOMPARE(QFileInfo(QStringLiteral("test")).size(), 0);
         click(m_form.get(), "Button1");
-        QCOMPARE(fileContents(), slot("question") + slot("answer"));
+        QCOMPARE(fileContents(), record("question", "answer"));
     }
 }
 
@@ -471,7 +469,7 @@ void TestForm1::textIsStoredInWindows1251()
     QCOMPARE(control<QLineEdit>(m_form.get(), "Edit1")->text(), typed);
     type(m_form.get(), "Edit2", QStringLiteral("Ответ"));
     click(m_form.get(), "Button1");
-    QCOMPARE(fileContents(), slot(stored) + slot("\xce\xf2\xe2\xe5\xf2"));
+    QCOMPARE(fileContents(), record(stored, "\xce\xf2\xe2\xe5\xf2"));
 }
 
 QTEST_MAIN(TestForm1)
