@@ -26,7 +26,8 @@ using TextPairs = QList<QPair<QString, QString>>;
 // A slot whose length byte and bytes disagree on purpose, such as a shorter
 // text over the tail of a longer one: the length byte, then chars, then zeros.
 [[nodiscard]] QByteArray slot(int length, const QByteArray &chars);
-// One 512-byte record as a fresh run stores it.
+// One 512-byte record as a fresh run stores its first: nothing behind the
+// texts.
 [[nodiscard]] QByteArray record(const QByteArray &question, const QByteArray &answer);
 
 // A test file as one run of the window writes it: one record buffer for the
