@@ -493,9 +493,12 @@ void EditorWindow::startQuiz()
     quiz.setArguments({test.absoluteFilePath()});
     quiz.setWorkingDirectory(test.absolutePath());
     if (program.isEmpty() || !quiz.startDetached()) {
-        QMessageBox::warning(this, tr("testmaker-editor"),
-                             tr("The quiz program testmaker-quiz could not be started%1.")
-                                 .arg(program.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(program)));
+        QMessageBox::warning(
+            this, tr("testmaker-editor"),
+            program.isEmpty()
+                ? tr("The quiz program testmaker-quiz was found neither beside the editor "
+                     "nor on the PATH.")
+                : tr("The quiz program %1 could not be started.").arg(QDir::toNativeSeparators(program)));
         return;
     }
     statusBar()->showMessage(tr("The quiz was started on %1").arg(QDir::toNativeSeparators(m_currentFile)),
