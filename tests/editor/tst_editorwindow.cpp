@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void exportRefusesTheTestFile_data();
     void exportRefusesTheTestFile();
     void pdfHasTheQuestionsInOrderAndAnswersOnlyInTheKey();
+    void printPreviewPaintsTheChosenLayout();
     void startQuizSavesFirstAndStartsTheQuiz_data();
     void startQuizSavesFirstAndStartsTheQuiz();
     void startQuizWithoutTheProgramSaysSo();
@@ -768,6 +770,35 @@ void TestEditorWindow::pdfHasTheQuestionsInOrderAndAnswersOnlyInTheKey()
              4);
     QVERIFY2(box.contains(QLatin1String("test file itself")), qPrintable(box));
     QCOMPARE(readFile(path()), fixture);
+}
+
+void TestEditorWindow::printPreviewPaintsTheChosenLayout()
+{
+    // Enough questions for a second page of the sheet; the key is shorter.
+    QByteArray fixture;
+    for (int n = 1; n <= 14; ++n)
+        fixture += staleRecord("Question " + QByteArray::number(n) + '?', "Answer " + QByteArray::number(n));
+    open(fixture);
+    QAction *preview = m_window->findChild<QAction *>(QStringLiteral("PrintPreviewAction"));
+    QString shownHeading;
+    int sheetPages = -1, keyPages = -1;
+    const auto pagesShown = [](QWidget *modal, int *pages) {
+        auto *widget = modal->findChild<QPrintPreviewWidget *>();
+        QVERIFY2(widget, modal->metaObject()->className());
+        QTRY_VERIFY(widget->pageCount() > 0);
+        *pages = widget->pageCount();
+        QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+    };
+    QCOMPARE(answerDialogs([&] { preview->trigger(); },
+                           {[&](QWidget *m) { acceptSheetDialog(m, &shownHeading, QString(), false); },
+                            [&](QWidget *m) { pagesShown(m, &sheetPages); }}),
+             2);
+    QCOMPARE(answerDialogs([&] { preview->trigger(); },
+                           {[&](QWidget *m) { acceptSheetDialog(m, &shownHeading, QString(), true); },
+                            [&](QWidget *m) { pagesShown(m, &keyPages); }}),
+             2);
+    QVERIFY2(sheetPages > keyPages && keyPages >= 1,
+             qPrintable(QStringLiteral("%1 %2").arg(sheetPages).arg(keyPages)));
 }
 
 void TestEditorWindow::startQuizSavesFirstAndStartsTheQuiz_data()
