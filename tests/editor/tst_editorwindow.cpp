@@ -516,14 +516,16 @@ QByteArray everyKindOfRecord()
 int answerDialogs(const std::function<void()> &action, const QList<std::function<void(QWidget *)>> &handlers)
 {
     int handled = 0;
-    QPointer<QWidget> last;
+    // Each dialog once: a file dialog is the active one again for a moment
+    // after its question to overwrite closes.
+    QList<QPointer<QWidget>> seen;
     QTimer timer;
     timer.setInterval(20);
     QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal == last || handled >= handlers.size())
+        if (!modal || !modal->isVisible() || seen.contains(modal) || handled >= handlers.size())
             return;
-        last = modal;
+        seen.append(modal);
         handlers.at(handled++)(modal);
     });
     timer.start();
