@@ -2,14 +2,19 @@
 
 #include "EntryCommands.h"
 #include "EntryModel.h"
+#include "EntryRecords.h"
+#include "ExportCommand.h"
 #include "FileLock.h"
 #include "SaveTest.h"
+#include "SheetDialog.h"
+#include "TestExport.h"
 #include "TextDelegate.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -20,8 +25,13 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
 #include <QSessionManager>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
@@ -30,6 +40,8 @@
 
 #include <cstring>
 #include <ctime>
+
+#include <sys/stat.h>
 
 // The benchmark's clock: when the table is first painted, in microseconds
 // of the real-time clock, so that it can be set against the program's start.
@@ -41,6 +53,27 @@ QString systemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
+
+// File > Export's choices, one name filter each: the exporter's format, the
+// filter's words (with what the learning tool wants of the file) and the
+// ending a name without one is given.
+struct ExportChoice
+{
+    const char *format;
+    const char *filter;
+    const char *suffix;
+};
+constexpr ExportChoice ExportChoices[] = {
+    {"tsv",
+     QT_TRANSLATE_NOOP("EditorWindow", "Anki, question into the first field, answer into the second (*.txt)"),
+     "txt"},
+    {"gift", QT_TRANSLATE_NOOP("EditorWindow", "Moodle GIFT, uploaded as a .txt file (*.txt)"), "txt"},
+    {"csv", QT_TRANSLATE_NOOP("EditorWindow", "CSV (*.csv)"), "csv"},
+    {"jsonl", QT_TRANSLATE_NOOP("EditorWindow", "JSON Lines (*.jsonl)"), "jsonl"},
+    {"text", QT_TRANSLATE_NOOP("EditorWindow", "Text (*.txt)"), "txt"},
+};
+
+const char SheetHeadingsKey[] = "sheetHeadings";
 
 } // namespace
 
@@ -274,6 +307,202 @@ void EditorWindow::about()
                        tr("<p><b>testmaker-editor</b> opens a test written by testmaker, shows its "
                           "questions and correct answers, lets you correct them and add more, and "
                           "saves the test in the same file format.</p>"));
+}
+
+bool EditorWindow::isTheTestFile(const QString &name) const
+{
+    if (m_untitled)
+        return false;
+    struct stat test
+    {
+    }, other {};
+    return ::stat(QFile::encodeName(m_currentFile).constData(), &test) == 0
+        && ::stat(QFile::encodeName(name).constData(), &other) == 0 && test.st_dev == other.st_dev
+        && test.st_ino == other.st_ino;
+}
+
+void EditorWindow::exportTest()
+{
+    QFileDialog dialog(this, tr("Export Test"));
+    dialog.setObjectName(QStringLiteral("ExportDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList filters;
+    for (const ExportChoice &choice : ExportChoices)
+        filters << tr(choice.filter);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QLatin1String(ExportChoices[0].suffix));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString &filter) {
+        if (const qsizetype at = filters.indexOf(filter); at >= 0)
+            dialog.setDefaultSuffix(QLatin1String(ExportChoices[at].suffix));
+    });
+    dialog.setDirectory(m_untitled ? QDir::currentPath() : QFileInfo(m_currentFile).absolutePath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const qsizetype at = std::max(qsizetype(0), filters.indexOf(dialog.selectedNameFilter()));
+    const ExportChoice &choice = ExportChoices[at];
+    QString fileName = dialog.selectedFiles().constFirst();
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QLatin1Char('.') + QLatin1String(choice.suffix);
+
+    // The exporter's own rules and messages, over the table's records.
+    struct stat test
+    {
+    };
+    const bool titled = !m_untitled && ::stat(QFile::encodeName(m_currentFile).constData(), &test) == 0;
+    EntryRecords records(*m_model);
+    records.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ExportCommand::Outcome outcome = ExportCommand::exportRecords(
+        records,
+        m_untitled ? tr("untitled test").toUtf8()
+                   : QFile::encodeName(QDir::toNativeSeparators(m_currentFile)),
+        titled && S_ISREG(test.st_mode) ? &test : nullptr, QFile::encodeName(fileName),
+        *exportFormatNamed(QString::fromLatin1(choice.format)));
+    QApplication::restoreOverrideCursor();
+    QStringList messages;
+    for (const QByteArray &message : outcome.messages)
+        messages << QString::fromUtf8(message);
+    if (outcome.status != 0) {
+        QMessageBox::warning(this, tr("testmaker-editor"),
+                             tr("The test was not exported.\n%1").arg(messages.join(QLatin1Char('\n'))));
+        return;
+    }
+    statusBar()->showMessage(tr("Exported to %1").arg(QDir::toNativeSeparators(fileName)), 5000);
+    if (!messages.isEmpty())
+        QMessageBox::information(
+            this, tr("testmaker-editor"),
+            tr("The test was exported to %1.\n%2")
+                .arg(QDir::toNativeSeparators(fileName), messages.join(QLatin1Char('\n'))));
+}
+
+bool EditorWindow::askForSheet(TestSheet::Contents &contents, TestSheet::Layout &layout)
+{
+    QSettings settings;
+    QVariantMap headings = settings.value(QLatin1String(SheetHeadingsKey)).toMap();
+    const QString key = m_untitled ? QString() : QFileInfo(m_currentFile).absoluteFilePath();
+    const QString fileHeading = m_untitled ? tr("Test") : QFileInfo(m_currentFile).fileName();
+    SheetDialog dialog(headings.value(key, fileHeading).toString(), m_layout, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    contents.heading = dialog.heading().isEmpty() ? fileHeading : dialog.heading();
+    layout = m_layout = dialog.layout();
+    if (!m_untitled) {
+        if (contents.heading == fileHeading)
+            headings.remove(key);
+        else
+            headings.insert(key, contents.heading);
+        settings.setValue(QLatin1String(SheetHeadingsKey), headings);
+    }
+    contents.entries.clear();
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const TTestEntry entry = m_model->entry(row);
+        contents.entries.append({row + 1, EntryModel::decode(readText(entry.Question)),
+                                 EntryModel::decode(readText(entry.Answer))});
+    }
+    return true;
+}
+
+void EditorWindow::print()
+{
+    TestSheet::Contents contents;
+    TestSheet::Layout layout;
+    if (!askForSheet(contents, layout))
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!TestSheet::printTestSheet(&printer, contents, layout))
+        QMessageBox::warning(this, tr("testmaker-editor"), tr("The printer could not be used."));
+}
+
+void EditorWindow::printPreview()
+{
+    TestSheet::Contents contents;
+    TestSheet::Layout layout;
+    if (!askForSheet(contents, layout))
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [&](QPrinter *target) { TestSheet::printTestSheet(target, contents, layout); });
+    preview.exec();
+}
+
+void EditorWindow::exportPdf()
+{
+    TestSheet::Contents contents;
+    TestSheet::Layout layout;
+    if (!askForSheet(contents, layout))
+        return;
+    QFileDialog dialog(this, tr("Export as PDF"));
+    dialog.setObjectName(QStringLiteral("PdfDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(tr("PDF files (*.pdf)"));
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setDirectory(m_untitled ? QDir::currentPath() : QFileInfo(m_currentFile).absolutePath());
+    const QString base = m_untitled ? QStringLiteral("test") : QFileInfo(m_currentFile).fileName();
+    dialog.selectFile(base + (layout == TestSheet::Layout::AnswerKey ? tr("-key") : QString())
+                      + QStringLiteral(".pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString fileName = dialog.selectedFiles().constFirst();
+    if (isTheTestFile(fileName)) {
+        QMessageBox::warning(this, tr("testmaker-editor"),
+                             tr("%1 is the test file itself; the PDF would overwrite it.")
+                                 .arg(QDir::toNativeSeparators(fileName)));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int error = TestSheet::exportPdf(fileName, contents, layout);
+    QApplication::restoreOverrideCursor();
+    if (error != 0) {
+        QMessageBox::warning(
+            this, tr("testmaker-editor"),
+            tr("Cannot write %1:\n%2.").arg(QDir::toNativeSeparators(fileName), systemReason(error)));
+        return;
+    }
+    statusBar()->showMessage(tr("Exported to %1").arg(QDir::toNativeSeparators(fileName)), 5000);
+}
+
+QString EditorWindow::quizProgram() const
+{
+    if (!m_quizProgram.isEmpty())
+        return m_quizProgram;
+    // Beside this program when installed, the quiz's own folder in the
+    // build tree (build/editor and build/quiz), else wherever PATH has it.
+    const QDir here(QCoreApplication::applicationDirPath());
+    for (const QString &candidate : {here.filePath(QStringLiteral("testmaker-quiz")),
+                                     here.filePath(QStringLiteral("../quiz/testmaker-quiz"))}) {
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isExecutable())
+            return QDir::cleanPath(info.absoluteFilePath());
+    }
+    return QStandardPaths::findExecutable(QStringLiteral("testmaker-quiz"));
+}
+
+void EditorWindow::startQuiz()
+{
+    // The quiz reads the file: what is in the table must be in it first.
+    if ((m_untitled || !m_undoStack->isClean()) && !save())
+        return;
+    const QString program = quizProgram();
+    const QFileInfo test(m_currentFile);
+    QProcess quiz;
+    quiz.setProgram(program);
+    quiz.setArguments({test.absoluteFilePath()});
+    quiz.setWorkingDirectory(test.absolutePath());
+    if (program.isEmpty() || !quiz.startDetached()) {
+        QMessageBox::warning(
+            this, tr("testmaker-editor"),
+            program.isEmpty()
+                ? tr("The quiz program testmaker-quiz was found neither beside the editor "
+                     "nor on the PATH.")
+                : tr("The quiz program %1 could not be started.").arg(QDir::toNativeSeparators(program)));
+        return;
+    }
+    statusBar()->showMessage(tr("The quiz was started on %1").arg(QDir::toNativeSeparators(m_currentFile)),
+                             5000);
 }
 
 bool EditorWindow::maybeSave()
@@ -632,6 +861,34 @@ void EditorWindow::createActions()
     m_saveAsAct->setStatusTip(tr("Save the test under a new name"));
     connect(m_saveAsAct, &QAction::triggered, this, &EditorWindow::saveAs);
 
+    m_exportAct = new QAction(tr("&Export..."), this);
+    m_exportAct->setObjectName(QStringLiteral("ExportAction"));
+    m_exportAct->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    m_exportAct->setStatusTip(tr("Write the entries for Moodle, Anki or another learning tool"));
+    connect(m_exportAct, &QAction::triggered, this, &EditorWindow::exportTest);
+
+    m_printAct = new QAction(tr("&Print..."), this);
+    m_printAct->setObjectName(QStringLiteral("PrintAction"));
+    m_printAct->setShortcuts(QKeySequence::Print);
+    m_printAct->setStatusTip(tr("Print the test sheet or the answer key"));
+    connect(m_printAct, &QAction::triggered, this, &EditorWindow::print);
+
+    m_printPreviewAct = new QAction(tr("Print Pre&view..."), this);
+    m_printPreviewAct->setObjectName(QStringLiteral("PrintPreviewAction"));
+    m_printPreviewAct->setStatusTip(tr("Show the pages as they will be printed"));
+    connect(m_printPreviewAct, &QAction::triggered, this, &EditorWindow::printPreview);
+
+    m_pdfAct = new QAction(tr("Export as P&DF..."), this);
+    m_pdfAct->setObjectName(QStringLiteral("PdfAction"));
+    m_pdfAct->setStatusTip(tr("Write the test sheet or the answer key as a PDF file"));
+    connect(m_pdfAct, &QAction::triggered, this, &EditorWindow::exportPdf);
+
+    m_quizAct = new QAction(tr("Start &Quiz"), this);
+    m_quizAct->setObjectName(QStringLiteral("StartQuizAction"));
+    m_quizAct->setShortcut(QKeySequence(Qt::Key_F5));
+    m_quizAct->setStatusTip(tr("Save the test and let a pupil answer it in testmaker-quiz"));
+    connect(m_quizAct, &QAction::triggered, this, &EditorWindow::startQuiz);
+
     for (auto &action : m_recentFileActs) {
         action = new QAction(this);
         action->setVisible(false);
@@ -706,6 +963,13 @@ void EditorWindow::createMenus()
         m_recentMenu->addAction(action);
     m_fileMenu->addAction(m_saveAct);
     m_fileMenu->addAction(m_saveAsAct);
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_exportAct);
+    m_fileMenu->addAction(m_printAct);
+    m_fileMenu->addAction(m_printPreviewAct);
+    m_fileMenu->addAction(m_pdfAct);
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_quizAct);
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(m_exitAct);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSheet.h"
+
 #include <QFileSystemWatcher>
 #include <QMainWindow>
 #include <QPersistentModelIndex>
@@ -35,6 +37,10 @@ public:
     [[nodiscard]] QTableView *view() const { return m_view; }
     [[nodiscard]] QUndoStack *undoStack() const { return m_undoStack; }
     [[nodiscard]] QString currentFile() const { return m_currentFile; }
+    // The quiz program that File > Start Quiz runs: the one found beside
+    // this program, in the build tree or on PATH, unless one is set here.
+    void setQuizProgram(const QString &program) { m_quizProgram = program; }
+    [[nodiscard]] QString quizProgram() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -49,6 +55,11 @@ private:
     bool saveAs();
     void openRecentFile();
     void about();
+    void exportTest();
+    void print();
+    void printPreview();
+    void exportPdf();
+    void startQuiz();
     void addEntry();
     void deleteEntries();
     void moveEntries(bool up);
@@ -74,6 +85,11 @@ private:
     void rememberRecentFile();
     void updateRecentFileActions();
     void editCell(int row, int column);
+    // Asks for the heading and the layout, and gathers what goes on paper:
+    // false when the teacher cancelled.
+    bool askForSheet(TestSheet::Contents &contents, TestSheet::Layout &layout);
+    // Whether name is the open test file, by this or any other name.
+    [[nodiscard]] bool isTheTestFile(const QString &name) const;
     // The selected rows as ascending ranges.
     [[nodiscard]] std::vector<std::pair<int, int>> selectedRanges() const;
 
@@ -88,6 +104,8 @@ private:
     QLabel *m_tailLabel;
     QString m_currentFile;
     bool m_untitled = true;
+    QString m_quizProgram;
+    TestSheet::Layout m_layout = TestSheet::Layout::Sheet;
     bool m_asking = false;
     bool m_countAfterPaint = false;
     bool m_painted = false;
@@ -107,6 +125,11 @@ private:
     QAction *m_openAct = nullptr;
     QAction *m_saveAct = nullptr;
     QAction *m_saveAsAct = nullptr;
+    QAction *m_exportAct = nullptr;
+    QAction *m_printAct = nullptr;
+    QAction *m_printPreviewAct = nullptr;
+    QAction *m_pdfAct = nullptr;
+    QAction *m_quizAct = nullptr;
     QAction *m_exitAct = nullptr;
     QAction *m_undoAct = nullptr;
     QAction *m_redoAct = nullptr;

@@ -240,24 +240,32 @@ ExportCommand::Outcome ExportCommand::run(const Options &options)
     if (S_ISDIR(inputStatus.st_mode))
         return failure(1, filled(tr("%1: %2"), {shownInput, systemReason(EISDIR)}));
 
+    return exportRecords(input, shownInput, S_ISREG(inputStatus.st_mode) ? &inputStatus : nullptr,
+                         options.output, *options.format);
+}
+
+ExportCommand::Outcome ExportCommand::exportRecords(QIODevice &input, const QByteArray &shownInput,
+                                                    const struct stat *inputFile,
+                                                    const QByteArray &outputName, const ExportFormat &format)
+{
     // The input must come out as it went in: an output that is the input
     // file, by any name or through standard input, is refused before
     // anything is written.
-    const bool toFile = !options.output.isEmpty();
-    const QByteArray shownOutput = toFile ? options.output : tr("standard output").toUtf8();
+    const bool toFile = !outputName.isEmpty();
+    const QByteArray shownOutput = toFile ? outputName : tr("standard output").toUtf8();
     struct stat outputStatus
     {
     };
-    const bool outputExists = toFile ? ::stat(options.output.constData(), &outputStatus) == 0
+    const bool outputExists = toFile ? ::stat(outputName.constData(), &outputStatus) == 0
                                      : ::fstat(STDOUT_FILENO, &outputStatus) == 0;
-    if (S_ISREG(inputStatus.st_mode) && outputExists && isSameFile(inputStatus, outputStatus))
+    if (inputFile && outputExists && isSameFile(*inputFile, outputStatus))
         return failure(
             2,
             filled(tr("%1: is the input file %2; the export would overwrite it"), {shownOutput, shownInput}));
 
     OutputTarget target;
     if (toFile) {
-        if (const int error = target.open(options.output))
+        if (const int error = target.open(outputName))
             return failure(1, filled(tr("%1: %2"), {shownOutput, systemReason(error)}));
     }
     QFile output;
@@ -265,7 +273,7 @@ ExportCommand::Outcome ExportCommand::run(const Options &options)
                      QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
         return failure(1, filled(tr("%1: %2"), {shownOutput, output.errorString().toUtf8()}));
 
-    const ExportResult result = exportEntries(input, output, *options.format);
+    const ExportResult result = exportEntries(input, output, format);
     if (!result.readError.isEmpty())
         return failure(1, filled(tr("%1: %2"), {shownInput, result.readError.toUtf8()}));
     if (!result.writeError.isEmpty())
@@ -280,11 +288,11 @@ ExportCommand::Outcome ExportCommand::run(const Options &options)
         qint64 count = 0;
         for (const auto &[first, last] : result.leftOut)
             count += last - first + 1;
-        const QByteArray format(options.format->name);
+        const QByteArray formatName(format.name);
         outcome.messages << filled(
             count == 1 ? tr("%1: entry %2 has no question and was left out: %3 cannot carry it")
                        : tr("%1: entries %2 have no question and were left out: %3 cannot carry them"),
-            {shownInput, numberList(result.leftOut), format});
+            {shownInput, numberList(result.leftOut), formatName});
     }
     if (result.bytesLeftOut > 0) {
         // Fewer bytes than a record: the count fits an int.

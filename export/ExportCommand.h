@@ -7,6 +7,10 @@
 
 #include <variant>
 
+#include <sys/stat.h>
+
+class QIODevice;
+
 struct ExportFormat;
 
 // The command testmaker-export: its arguments read into options, and the
@@ -49,6 +53,16 @@ public:
     // Exports as the options say, reading standard input and writing
     // standard output where they say so.
     [[nodiscard]] static Outcome run(const Options &options);
+
+    // Exports the records read from input by the command's output rules: to
+    // the file named outputName (empty: standard output), made whole under its
+    // name when it is a regular file, written into when it is anything else,
+    // and refused with status 2 when it is inputFile, by any name. The
+    // messages name the input shownInput. Programs that hold records
+    // elsewhere than in a file (the editor's table) export through this.
+    [[nodiscard]] static Outcome exportRecords(QIODevice &input, const QByteArray &shownInput,
+                                               const struct stat *inputFile, const QByteArray &outputName,
+                                               const ExportFormat &format);
 
     // Parses and runs, writes the outcome to standard output and standard
     // error, and returns the exit status.

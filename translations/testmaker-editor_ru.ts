@@ -347,6 +347,132 @@ Do you want to save your changes?</source>
         <source>&amp;%1 %2</source>
         <translation>&amp;%1 %2</translation>
     </message>
+    <message>
+        <source>Anki, question into the first field, answer into the second (*.txt)</source>
+        <translation>Anki: вопрос в первое поле, ответ во второе (*.txt)</translation>
+    </message>
+    <message>
+        <source>Moodle GIFT, uploaded as a .txt file (*.txt)</source>
+        <translation>Moodle GIFT: загружать файлом .txt (*.txt)</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv)</source>
+        <translation>CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>JSON Lines (*.jsonl)</source>
+        <translation>JSON Lines (*.jsonl)</translation>
+    </message>
+    <message>
+        <source>Text (*.txt)</source>
+        <translation>Текст (*.txt)</translation>
+    </message>
+    <message>
+        <source>Export Test</source>
+        <translation>Экспорт теста</translation>
+    </message>
+    <message>
+        <source>untitled test</source>
+        <translation>тест без имени</translation>
+    </message>
+    <message>
+        <source>The test was not exported.
+%1</source>
+        <translation>Тест не экспортирован.
+%1</translation>
+    </message>
+    <message>
+        <source>Exported to %1</source>
+        <translation>Экспортировано в %1</translation>
+    </message>
+    <message>
+        <source>The test was exported to %1.
+%2</source>
+        <translation>Тест экспортирован в %1.
+%2</translation>
+    </message>
+    <message>
+        <source>Test</source>
+        <translation>Тест</translation>
+    </message>
+    <message>
+        <source>The printer could not be used.</source>
+        <translation>Не удалось воспользоваться принтером.</translation>
+    </message>
+    <message>
+        <source>Export as PDF</source>
+        <translation>Экспорт в PDF</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>Файлы PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>-key</source>
+        <translation>-ответы</translation>
+    </message>
+    <message>
+        <source>%1 is the test file itself; the PDF would overwrite it.</source>
+        <translation>%1 — это сам файл теста; PDF записался бы поверх него.</translation>
+    </message>
+    <message>
+        <source>Cannot write %1:
+%2.</source>
+        <translation>Не удалось записать %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>The quiz was started on %1</source>
+        <translation>Опрос по %1 запущен</translation>
+    </message>
+    <message>
+        <source>&amp;Export...</source>
+        <translation>&amp;Экспорт...</translation>
+    </message>
+    <message>
+        <source>Write the entries for Moodle, Anki or another learning tool</source>
+        <translation>Записать вопросы и ответы для Moodle, Anki или другой учебной программы</translation>
+    </message>
+    <message>
+        <source>&amp;Print...</source>
+        <translation>&amp;Печать...</translation>
+    </message>
+    <message>
+        <source>Print the test sheet or the answer key</source>
+        <translation>Напечатать бланк теста или ответы к нему</translation>
+    </message>
+    <message>
+        <source>Print Pre&amp;view...</source>
+        <translation>Пред&amp;варительный просмотр...</translation>
+    </message>
+    <message>
+        <source>Show the pages as they will be printed</source>
+        <translation>Показать страницы такими, какими они будут напечатаны</translation>
+    </message>
+    <message>
+        <source>Export as P&amp;DF...</source>
+        <translation>Экспорт в P&amp;DF...</translation>
+    </message>
+    <message>
+        <source>Write the test sheet or the answer key as a PDF file</source>
+        <translation>Записать бланк теста или ответы к нему в файл PDF</translation>
+    </message>
+    <message>
+        <source>Start &amp;Quiz</source>
+        <translation>Начать &amp;опрос</translation>
+    </message>
+    <message>
+        <source>Save the test and let a pupil answer it in testmaker-quiz</source>
+        <translation>Сохранить тест и дать ученику ответить на него в testmaker-quiz</translation>
+    </message>
+    <message>
+        <source>The quiz program testmaker-quiz was found neither beside the editor nor on the PATH.</source>
+        <translation>Программа опроса testmaker-quiz не найдена ни рядом с редактором, ни в PATH.</translation>
+    </message>
+    <message>
+        <source>The quiz program %1 could not be started.</source>
+        <translation>Не удалось запустить программу опроса %1.</translation>
+    </message>
 </context>
 <context>
     <name>EntryModel</name>
@@ -379,6 +505,56 @@ Do you want to save your changes?</source>
     <message>
         <source>Move Down</source>
         <translation>Перемещение вниз</translation>
+    </message>
+</context>
+<context>
+    <name>SheetDialog</name>
+    <message>
+        <source>Test &amp;sheet: questions with room for the answers</source>
+        <translation>&amp;Бланк теста: вопросы с местом для ответов</translation>
+    </message>
+    <message>
+        <source>Answer &amp;key: questions with their correct answers</source>
+        <translation>&amp;Ответы: вопросы с правильными ответами</translation>
+    </message>
+    <message>
+        <source>Put the Test on Paper</source>
+        <translation>Тест на бумаге</translation>
+    </message>
+    <message>
+        <source>Heading</source>
+        <translation>Заголовок</translation>
+    </message>
+    <message>
+        <source>The heading is printed at the top of every sheet and key; it is remembered for this file.</source>
+        <translation>Заголовок печатается вверху бланка и ответов; для этого файла он запоминается.</translation>
+    </message>
+    <message>
+        <source>&amp;Heading:</source>
+        <translation>&amp;Заголовок:</translation>
+    </message>
+</context>
+<context>
+    <name>TestSheet</name>
+    <message>
+        <source>Answer key</source>
+        <translation>Ответы</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Фамилия, имя:</translation>
+    </message>
+    <message>
+        <source>Class:</source>
+        <translation>Класс:</translation>
+    </message>
+    <message>
+        <source>Date:</source>
+        <translation>Дата:</translation>
+    </message>
+    <message>
+        <source>Answer:</source>
+        <translation>Ответ:</translation>
     </message>
 </context>
 <context>

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Drives the real testmaker-editor in a real X server from the keyboard
 # alone: opens a Russian test, corrects an answer, adds a pair, saves, and
-# reads the file back; leaves the README's screenshot, editor.png.
+# reads the file back; opens File > Export and makes the test sheet's PDF
+# through the menu; leaves the README's pictures, editor.png,
+# editor-export.png and print-sheet.png.
 #   e2e_editor.sh EDITOR OUTPUT_FOLDER SOURCE_FOLDER
 set -euo pipefail
 [ -n "${E2E_TRACE:-}" ] && set -x
@@ -12,7 +14,7 @@ export LC_ALL=C.UTF-8 LANGUAGE=ru
 binary=$(realpath "$1")
 output=$(realpath "$2")
 source=$(realpath "$3")
-for tool in Xvfb xdotool xclip import iconv cmp; do
+for tool in Xvfb xdotool xclip xprop import iconv cmp pdftotext pdftoppm; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
@@ -70,6 +72,8 @@ done
 wmclass=$(sed -n 's/^StartupWMClass=//p' "$source/data/io.github.testmaker.testmaker.editor.desktop")
 xdotool search --classname "^$wmclass\$" | grep -qx "$window" ||
     fail "the window's WM_CLASS does not match StartupWMClass=$wmclass"
+xprop -id "$window" _NET_WM_ICON | grep -q '_NET_WM_ICON(CARDINAL) = ' ||
+    fail "the window has no icon"
 xdotool windowfocus --sync "$window"
 sleep 0.5
 key() { xdotool key --delay 60 "$@"; sleep 0.2; }
@@ -119,6 +123,55 @@ echo "PASS: an answer corrected and a pair added from the keyboard; saved byte f
 key Home
 sleep 1
 import -window "$window" "$output/editor.png"
+
+# File > Export: the save dialog with a filter for each learning tool.
+key ctrl+e
+dialog=
+for _ in $(seq 50); do
+    dialog=$(xdotool search --onlyvisible --pid "$program" 2>/dev/null | grep -vx "$window" | head -n 1) &&
+        [ -n "$dialog" ] && break
+    sleep 0.1
+done
+[ -n "$dialog" ] || fail "File > Export opened no dialog"
+xdotool type --delay 60 anki
+# The picture shows the list of filters open.
+key Tab alt+Down
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$output/editor-export.png"
+key Escape shift+Tab Return
+for _ in $(seq 50); do [ -s "$work/anki.txt" ] && break; sleep 0.1; done
+head -n 1 "$work/anki.txt" | grep -qx '#separator:tab' || fail "anki.txt is not the Anki export"
+echo "PASS: File > Export writes anki.txt for Anki; screenshot in $output/editor-export.png"
+
+# File > Export as PDF through the menu (its mnemonic is D in both
+# languages), a heading of the teacher's own, the proposed name.
+HEADING="Контрольная работа, 7 «Б»"
+xdotool mousemove --window "$window" 25 12 click 1
+sleep 0.5
+key d
+sheet=
+for _ in $(seq 50); do
+    sheet=$(xdotool search --onlyvisible --pid "$program" 2>/dev/null | grep -vx "$window" | head -n 1) &&
+        [ -n "$sheet" ] && break
+    sleep 0.1
+done
+[ -n "$sheet" ] || fail "File > Export as PDF asked nothing"
+type_text "$HEADING"
+key Return
+sleep 1
+key Return
+for _ in $(seq 50); do [ -s "$work/test.pdf" ] && break; sleep 0.1; done
+[ -s "$work/test.pdf" ] || fail "no test.pdf"
+pdftotext -enc UTF-8 "$work/test.pdf" "$work/test.txt"
+for text in "$HEADING" "Фамилия, имя:" "Класс:" "Дата:" "Ответ:" "$Q1" "$Q4"; do
+    grep -qF -- "$text" "$work/test.txt" || fail "test.pdf lacks '$text'"
+done
+grep -qF -- "$A4" "$work/test.txt" && fail "the sheet shows an answer"
+pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$work/test.pdf" "$output/print-sheet"
+echo "PASS: File > Export as PDF writes the Russian sheet with the teacher's heading; page in $output/print-sheet.png"
+
+xdotool windowfocus --sync "$window"
 key ctrl+q
 for _ in $(seq 50); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$program" 2>/dev/null && fail "the editor did not end after Ctrl+Q on a saved test"
@@ -127,4 +180,4 @@ wait "$program" || status=$?
 program=
 [ "$status" = 0 ] || fail "the editor ended with $status"
 echo "PASS: Ctrl+Q on a saved test ends the editor with 0; screenshot in $output/editor.png"
-echo "2 passed, 0 failed"
+echo "4 passed, 0 failed"

@@ -14,6 +14,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -23,6 +27,8 @@
 #include <QUndoStack>
 
 #include <cstring>
+
+#include <unistd.h>
 
 using namespace EditorTest;
 
@@ -77,6 +83,15 @@ private Q_SLOTS:
     void untitledTestIsSavedAsTestInTheCurrentFolder();
     void everyActionHasAnAccessibleName();
     void russianInterfaceAndQtsOwnButtons();
+    void exportWritesWhatTheExporterWrites_data();
+    void exportWritesWhatTheExporterWrites();
+    void exportRefusesTheTestFile_data();
+    void exportRefusesTheTestFile();
+    void pdfHasTheQuestionsInOrderAndAnswersOnlyInTheKey();
+    void printPreviewPaintsTheChosenLayout();
+    void startQuizSavesFirstAndStartsTheQuiz_data();
+    void startQuizSavesFirstAndStartsTheQuiz();
+    void startQuizWithoutTheProgramSaysSo();
 
 private:
     QString path(const QString &name = QStringLiteral("test")) const { return m_dir->filePath(name); }
@@ -476,6 +491,375 @@ void TestEditorWindow::russianInterfaceAndQtsOwnButtons()
     QCOMPARE(box.Text, QStringLiteral("Тест изменён.\nСохранить изменения?"));
     QVERIFY2(box.Buttons.contains(QStringLiteral("Сохранить")), qPrintable(box.Buttons.join(u',')));
     QVERIFY(m_window->isVisible());
+}
+
+namespace {
+
+// Every kind of record an export meets: Cyrillic, a question that is empty
+// or only white space (the no-break space too), an empty answer, the
+// characters each format escapes, a line break, a field of 255 characters,
+// an all-zero record; the slots' unused bytes are not zero.
+QByteArray everyKindOfRecord()
+{
+    return staleRecord(cp1251(QStringLiteral("Столица Франции?")), cp1251(QStringLiteral("Париж")))
+        + staleRecord("", "an answer without a question")
+        + staleRecord(" \t\xA0", "a question of white space")
+        + staleRecord("Quotes \"here\", commas, a\ttab; and \\ a backslash", "")
+        + staleRecord("GIFT's own {~=#:} and [html]<b>tags</b>?", "4 = four ~ #{}")
+        + staleRecord("line one\nline two\r\n", "answer\non two lines")
+        + staleRecord(QByteArray(255, 'q'), QByteArray(255, 'a')) + QByteArray(512, '\0');
+}
+
+// Records the dialogs that come while action() runs and answers them, each
+// with the next of handlers. The answers are queued: a dialog opened from
+// inside the timer's own slot would never see the timer again.
+int answerDialogs(const std::function<void()> &action, const QList<std::function<void(QWidget *)>> &handlers)
+{
+    int handled = 0;
+    // Each dialog once: a file dialog is the active one again for a moment
+    // after its question to overwrite closes.
+    QList<QPointer<QWidget>> seen;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || seen.contains(modal) || handled >= handlers.size())
+            return;
+        seen.append(modal);
+        handlers.at(handled++)(modal);
+    });
+    timer.start();
+    action();
+    return handled;
+}
+
+void acceptFileDialog(QWidget *modal, const QString &fileName, const QString &filterWord = {})
+{
+    auto *dialog = qobject_cast<QFileDialog *>(modal);
+    QVERIFY2(dialog, modal->metaObject()->className());
+    if (!filterWord.isEmpty()) {
+        const QStringList filters = dialog->nameFilters();
+        const auto filter = std::find_if(filters.cbegin(), filters.cend(),
+                                         [&](const QString &f) { return f.contains(filterWord); });
+        QVERIFY2(filter != filters.cend(), qPrintable(filters.join(u'|')));
+        dialog->selectNameFilter(*filter);
+        // As a click in the filter box does.
+        Q_EMIT dialog->filterSelected(*filter);
+    }
+    dialog->selectFile(fileName);
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+}
+
+void acceptSheetDialog(QWidget *modal, QString *shownHeading, const QString &heading, bool answerKey)
+{
+    QCOMPARE(modal->objectName(), QStringLiteral("SheetDialog"));
+    auto *edit = modal->findChild<QLineEdit *>(QStringLiteral("HeadingEdit"));
+    *shownHeading = edit->text();
+    if (!heading.isNull())
+        edit->setText(heading);
+    modal
+        ->findChild<QRadioButton *>(answerKey ? QStringLiteral("AnswerKeyButton")
+                                              : QStringLiteral("SheetButton"))
+        ->setChecked(true);
+    QMetaObject::invokeMethod(modal, "accept", Qt::QueuedConnection);
+}
+
+// Presses a message box's button: its text, or what came instead.
+QString pressBox(QWidget *modal, QMessageBox::StandardButton button = QMessageBox::Ok)
+{
+    auto *box = qobject_cast<QMessageBox *>(modal);
+    if (!box || !box->button(button)) {
+        if (modal)
+            QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+        return QStringLiteral("<not the box asked for: %1>")
+            .arg(QLatin1String(modal->metaObject()->className()));
+    }
+    const QString text = box->text();
+    QMetaObject::invokeMethod(box->button(button), "click", Qt::QueuedConnection);
+    return text;
+}
+
+struct Exported
+{
+    QByteArray bytes;
+    QByteArray messages;
+    int status = -1;
+};
+
+// The real exporter on a file.
+Exported exporter(const QString &format, const QString &input)
+{
+    QProcess process;
+    process.start(QStringLiteral(EXPORTER), {QStringLiteral("--format"), format, input});
+    Exported result;
+    if (!process.waitForFinished(30000))
+        return result;
+    result.bytes = process.readAllStandardOutput();
+    result.messages = process.readAllStandardError();
+    result.status = process.exitCode();
+    return result;
+}
+
+QString pdfText(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed>");
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+void TestEditorWindow::exportWritesWhatTheExporterWrites_data()
+{
+    QTest::addColumn<QString>("filterWord");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("leavesOut");
+    // The name is typed without an ending; the format's is added.
+    QTest::newRow("Anki") << "Anki"
+                          << "tsv"
+                          << "cards.txt" << true;
+    QTest::newRow("Moodle") << "Moodle"
+                            << "gift"
+                            << "cards.txt" << true;
+    QTest::newRow("CSV") << "CSV"
+                         << "csv"
+                         << "cards.csv" << false;
+    QTest::newRow("JSON Lines") << "JSON"
+                                << "jsonl"
+                                << "cards.jsonl" << false;
+    QTest::newRow("text") << "Text"
+                          << "text"
+                          << "cards.txt" << false;
+}
+
+void TestEditorWindow::exportWritesWhatTheExporterWrites()
+{
+    QFETCH(QString, filterWord);
+    QFETCH(QString, format);
+    QFETCH(QString, fileName);
+    QFETCH(bool, leavesOut);
+    const QByteArray fixture = everyKindOfRecord();
+    open(fixture);
+    // An edit not saved yet: the export takes the table as it is.
+    QVERIFY(m_window->model()->setData(m_window->model()->index(3, EntryModel::AnswerColumn),
+                                       QStringLiteral("ответ, \"в кавычках\"")));
+    QByteArray edited = fixture;
+    edited.replace(3 * 512 + 256, 256,
+                   freshRecord("", cp1251(QStringLiteral("ответ, \"в кавычках\""))).mid(256));
+    writeFile(path(QStringLiteral("edited")), edited);
+    const Exported expected = exporter(format, path(QStringLiteral("edited")));
+    QCOMPARE(expected.status, 0);
+
+    QString box;
+    const int answered = answerDialogs(
+        [&] { m_window->findChild<QAction *>(QStringLiteral("ExportAction"))->trigger(); },
+        {[&](QWidget *modal) { acceptFileDialog(modal, path(QStringLiteral("cards")), filterWord); },
+         [&](QWidget *modal) { box = pressBox(modal); }});
+    QCOMPARE(answered, leavesOut ? 2 : 1);
+    QCOMPARE(readFile(path(fileName)), expected.bytes);
+    QCOMPARE(readFile(path()), fixture);
+    QVERIFY(!m_window->undoStack()->isClean());
+    if (leavesOut) {
+        // The exporter's own line, after the input's name.
+        const QByteArray prefix
+            = "testmaker-export: " + QFile::encodeName(path(QStringLiteral("edited"))) + ": ";
+        QVERIFY2(expected.messages.startsWith(prefix), expected.messages.constData());
+        const QString reason = QString::fromUtf8(expected.messages.mid(prefix.size()).trimmed());
+        QVERIFY2(reason.contains(QLatin1String("entries 2-3")), qPrintable(reason));
+        QVERIFY2(box.contains(reason), qPrintable(box));
+    }
+}
+
+void TestEditorWindow::exportRefusesTheTestFile_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("its own name") << "week.csv";
+    QTest::newRow("a hard link") << "link.csv";
+    QTest::newRow("a symbolic link") << "symlink.csv";
+}
+
+void TestEditorWindow::exportRefusesTheTestFile()
+{
+    QFETCH(QString, target);
+    const QByteArray fixture = everyKindOfRecord();
+    const QString test = path(QStringLiteral("week.csv"));
+    writeFile(test, fixture);
+    QVERIFY(::link(QFile::encodeName(test).constData(),
+                   QFile::encodeName(path(QStringLiteral("link.csv"))).constData())
+            == 0);
+    QVERIFY(QFile::link(test, path(QStringLiteral("symlink.csv"))));
+    m_window = std::make_unique<EditorWindow>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(m_window->loadFile(test));
+
+    QString box;
+    const int answered = answerDialogs(
+        [&] { m_window->findChild<QAction *>(QStringLiteral("ExportAction"))->trigger(); },
+        {[&](QWidget *modal) { acceptFileDialog(modal, path(target), QStringLiteral("CSV")); },
+         // The file dialog's own question: replace the file that is there?
+         [&](QWidget *modal) { pressBox(modal, QMessageBox::Yes); },
+         [&](QWidget *modal) { box = pressBox(modal); }});
+    QCOMPARE(answered, 3);
+    QVERIFY2(box.contains(QLatin1String("is the input file")), qPrintable(box));
+    QCOMPARE(readFile(test), fixture);
+    QCOMPARE(inodeOf(test), inodeOf(path(QStringLiteral("link.csv"))));
+    QVERIFY(QFileInfo(path(QStringLiteral("symlink.csv"))).isSymLink());
+}
+
+void TestEditorWindow::pdfHasTheQuestionsInOrderAndAnswersOnlyInTheKey()
+{
+    const QByteArray fixture
+        = staleRecord(cp1251(QStringLiteral("Столица Франции?")), cp1251(QStringLiteral("Париж")))
+        + staleRecord("", cp1251(QStringLiteral("Ответ без вопроса")))
+        + staleRecord(cp1251(QStringLiteral("Сколько будет дважды два?")), cp1251(QStringLiteral("Четыре")))
+        + staleRecord(cp1251(QStringLiteral("Кто написал «Войну и мир»?")),
+                      cp1251(QStringLiteral("Толстой")));
+    open(fixture);
+    QAction *pdf = m_window->findChild<QAction *>(QStringLiteral("PdfAction"));
+
+    QString shownHeading;
+    QCOMPARE(answerDialogs([&] { pdf->trigger(); },
+                           {[&](QWidget *m) {
+                                acceptSheetDialog(m, &shownHeading, QStringLiteral("Контрольная №5"), false);
+                            },
+                            [&](QWidget *m) { acceptFileDialog(m, path(QStringLiteral("sheet.pdf"))); }}),
+             2);
+    QCOMPARE(shownHeading, QStringLiteral("test"));
+    const QString sheet = pdfText(path(QStringLiteral("sheet.pdf")));
+    // The key is asked for with the heading the sheet was given, remembered.
+    QCOMPARE(answerDialogs([&] { pdf->trigger(); },
+                           {[&](QWidget *m) { acceptSheetDialog(m, &shownHeading, QString(), true); },
+                            [&](QWidget *m) { acceptFileDialog(m, path(QStringLiteral("key.pdf"))); }}),
+             2);
+    QCOMPARE(shownHeading, QStringLiteral("Контрольная №5"));
+    const QString key = pdfText(path(QStringLiteral("key.pdf")));
+
+    const QStringList questions
+        = {QStringLiteral("Столица Франции?"), QStringLiteral("Сколько будет дважды два?"),
+           QStringLiteral("Кто написал «Войну и мир»?")};
+    const QStringList answers
+        = {QStringLiteral("Париж"), QStringLiteral("Четыре"), QStringLiteral("Толстой")};
+    for (const QString *text : {&sheet, &key}) {
+        QVERIFY2(text->contains(QStringLiteral("Контрольная №5")), qPrintable(*text));
+        qsizetype at = 0;
+        for (const QString &question : questions) {
+            const qsizetype found = text->indexOf(question, at);
+            QVERIFY2(found >= at, qPrintable(question + QLatin1String(" in\n") + *text));
+            at = found;
+        }
+        QVERIFY(!text->contains(QStringLiteral("Ответ без вопроса")));
+    }
+    for (const QString &answer : answers) {
+        QVERIFY2(!sheet.contains(answer), qPrintable(answer));
+        QVERIFY2(key.contains(answer), qPrintable(answer));
+    }
+
+    // Never over the test file itself, by any name.
+    QVERIFY(::link(QFile::encodeName(path()).constData(),
+                   QFile::encodeName(path(QStringLiteral("test.pdf"))).constData())
+            == 0);
+    QString box;
+    QCOMPARE(answerDialogs([&] { pdf->trigger(); },
+                           {[&](QWidget *m) { acceptSheetDialog(m, &shownHeading, QString(), false); },
+                            [&](QWidget *m) { acceptFileDialog(m, path(QStringLiteral("test.pdf"))); },
+                            [&](QWidget *m) { pressBox(m, QMessageBox::Yes); },
+                            [&](QWidget *m) { box = pressBox(m); }}),
+             4);
+    QVERIFY2(box.contains(QLatin1String("test file itself")), qPrintable(box));
+    QCOMPARE(readFile(path()), fixture);
+}
+
+void TestEditorWindow::printPreviewPaintsTheChosenLayout()
+{
+    // Enough questions for a second page of the sheet; the key is shorter.
+    QByteArray fixture;
+    for (int n = 1; n <= 14; ++n)
+        fixture += staleRecord("Question " + QByteArray::number(n) + '?', "Answer " + QByteArray::number(n));
+    open(fixture);
+    QAction *preview = m_window->findChild<QAction *>(QStringLiteral("PrintPreviewAction"));
+    QString shownHeading;
+    int sheetPages = -1, keyPages = -1;
+    const auto pagesShown = [](QWidget *modal, int *pages) {
+        auto *widget = modal->findChild<QPrintPreviewWidget *>();
+        QVERIFY2(widget, modal->metaObject()->className());
+        QTRY_VERIFY(widget->pageCount() > 0);
+        *pages = widget->pageCount();
+        QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+    };
+    QCOMPARE(answerDialogs([&] { preview->trigger(); },
+                           {[&](QWidget *m) { acceptSheetDialog(m, &shownHeading, QString(), false); },
+                            [&](QWidget *m) { pagesShown(m, &sheetPages); }}),
+             2);
+    QCOMPARE(answerDialogs([&] { preview->trigger(); },
+                           {[&](QWidget *m) { acceptSheetDialog(m, &shownHeading, QString(), true); },
+                            [&](QWidget *m) { pagesShown(m, &keyPages); }}),
+             2);
+    QVERIFY2(sheetPages > keyPages && keyPages >= 1,
+             qPrintable(QStringLiteral("%1 %2").arg(sheetPages).arg(keyPages)));
+}
+
+void TestEditorWindow::startQuizSavesFirstAndStartsTheQuiz_data()
+{
+    QTest::addColumn<bool>("untitled");
+    QTest::newRow("a modified test") << false;
+    QTest::newRow("a new test, not yet named") << true;
+}
+
+void TestEditorWindow::startQuizSavesFirstAndStartsTheQuiz()
+{
+    QFETCH(bool, untitled);
+    // Stands for the quiz: notes its folder and arguments and what the
+    // file held when it started.
+    const QString stub = path(QStringLiteral("quiz-stub"));
+    writeFile(stub, "#!/bin/sh\ncat \"$1\" > \"$0.read\"\n{ pwd; printf '%s\\n' \"$@\"; } > \"$0.ran\"\n");
+    QVERIFY(QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString folder = path(QStringLiteral("class 5"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString test = folder + QStringLiteral("/test");
+    if (untitled) {
+        m_window = std::make_unique<EditorWindow>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_window->model()->insertPieces(0, EntryModel::newEntry({}));
+    } else {
+        writeFile(test, staleRecord("q", "a"));
+        m_window = std::make_unique<EditorWindow>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(m_window->loadFile(test));
+    }
+    QVERIFY(m_window->model()->setData(m_window->model()->index(0, EntryModel::AnswerColumn),
+                                       QStringLiteral("changed")));
+    m_window->setQuizProgram(stub);
+    QAction *start = m_window->findChild<QAction *>(QStringLiteral("StartQuizAction"));
+    QList<std::function<void(QWidget *)>> handlers;
+    if (untitled)
+        handlers << [&](QWidget *m) { acceptFileDialog(m, test); };
+    QCOMPARE(answerDialogs([&] { start->trigger(); }, handlers), handlers.size());
+
+    QTRY_VERIFY(QFileInfo::exists(stub + QStringLiteral(".ran")));
+    QTRY_COMPARE(readFile(stub + QStringLiteral(".ran")),
+                 QFile::encodeName(folder + QLatin1Char('\n') + test + QLatin1Char('\n')));
+    QVERIFY(m_window->undoStack()->isClean());
+    QCOMPARE(readFile(stub + QStringLiteral(".read")), readFile(test));
+    QCOMPARE(readFile(test).mid(257, 7), QByteArray("changed"));
+}
+
+void TestEditorWindow::startQuizWithoutTheProgramSaysSo()
+{
+    open(staleRecord("q", "a"));
+    m_window->setQuizProgram(path(QStringLiteral("no-such-quiz")));
+    QString box;
+    QCOMPARE(
+        answerDialogs([&] { m_window->findChild<QAction *>(QStringLiteral("StartQuizAction"))->trigger(); },
+                      {[&](QWidget *m) { box = pressBox(m); }}),
+        1);
+    QVERIFY2(box.contains(QLatin1String("could not be started")), qPrintable(box));
 }
 
 QTEST_MAIN(TestEditorWindow)

@@ -1,0 +1,72 @@
+// The editor speaks the system's language: its menus, the paper's words,
+// the exporter's messages and Qt's own buttons in Russian under
+// LANGUAGE=ru, English under LC_ALL=C. The test runs once for each;
+// EDITOR_LANGUAGE says which it expects.
+
+#include "EditorTestSupport.h"
+#include "EditorWindow.h"
+#include "EntryModel.h"
+#include "Translations.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUndoStack>
+
+using namespace EditorTest;
+
+class EditorLanguageTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void menusPaperMessagesAndQtButtonsSpeakTheLanguage();
+};
+
+void EditorLanguageTest::menusPaperMessagesAndQtButtonsSpeakTheLanguage()
+{
+    const bool russian = qgetenv("EDITOR_LANGUAGE") == "ru";
+    const auto expect = [russian](const char *english, const char *inRussian) {
+        return russian ? QString::fromUtf8(inRussian) : QString::fromUtf8(english);
+    };
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("test")), staleRecord("q", "a"));
+    EditorWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.loadFile(dir.filePath(QStringLiteral("test"))));
+
+    const QList<QAction *> menus = window.menuBar()->actions();
+    QCOMPARE(menus.value(0)->text(), expect("&File", "&Файл"));
+    QCOMPARE(menus.value(1)->text(), expect("&Edit", "&Правка"));
+    QCOMPARE(window.findChild<QAction *>(QStringLiteral("ExportAction"))->text(),
+             expect("&Export...", "&Экспорт..."));
+    QCOMPARE(window.findChild<QAction *>(QStringLiteral("StartQuizAction"))->text(),
+             expect("Start &Quiz", "Начать &опрос"));
+    QCOMPARE(QCoreApplication::translate("TestSheet", "Answer key"), expect("Answer key", "Ответы"));
+    QCOMPARE(QCoreApplication::translate("ExportCommand",
+                                         "%1: is the input file %2; the export would overwrite it"),
+             expect("%1: is the input file %2; the export would overwrite it",
+                    "%1: это входной файл %2; экспорт перезаписал бы его"));
+
+    QVERIFY(window.model()->setData(window.model()->index(0, EntryModel::AnswerColumn), QStringLiteral("x")));
+    const BoxSeen box = answerBox([&] { window.close(); }, QMessageBox::Cancel);
+    QVERIFY(box.Came);
+    QVERIFY2(box.Buttons.contains(expect("Save", "Сохранить")), qPrintable(box.Buttons.join(u',')));
+    QVERIFY2(box.Buttons.contains(expect("Cancel", "Отмена")), qPrintable(box.Buttons.join(u',')));
+    QVERIFY(window.isVisible());
+    window.undoStack()->setClean();
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    installTranslators(application);
+    EditorLanguageTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_editorlanguage.moc"
