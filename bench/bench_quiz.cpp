@@ -4,8 +4,8 @@
 // prints "MILLISECONDS PEAK_KIB". The pupil's name is typed and the start
 // pressed as soon as the start page is up, as a test program can.
 
+#include "Catalogues.h"
 #include "QuizOptions.h"
-#include "QuizTranslations.h"
 #include "QuizWindow.h"
 
 #include <QApplication>
@@ -46,8 +46,7 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     clock.start();
     QApplication application(argc, argv);
-    QuizTranslations translations;
-    translations.install(application);
+    installCatalogues(application, {QStringLiteral("testmaker-quiz")});
     QStringList arguments = application.arguments();
     QuizOptions options;
     options.shuffle = arguments.removeAll(QStringLiteral("--shuffle")) > 0;

@@ -2,7 +2,6 @@
 
 class QCoreApplication;
 
-// Loads the editor's catalogue for the system's language, and Qt's own
-// (qtbase) beside it, so that standard dialogs and buttons speak the same
-// language. English, the language of the sources, needs neither.
+// Installs the editor's catalogue for the system's language, and the
+// exporter's and Qt's own in the same language.
 void installTranslators(QCoreApplication &application);

@@ -1,9 +1,7 @@
+#include "Catalogues.h"
 #include "ExportCommand.h"
 
 #include <QCoreApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include <csignal>
 
@@ -19,20 +17,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("testmaker-export"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TESTMAKER_VERSION));
 
-    // The messages in the first of the user's languages that they are
-    // translated to, and the command line parser's own texts in the same
-    // one from Qt's catalogue, so that one run speaks one language. Both
-    // before the options are made: their descriptions are translated as
+    // Before the options are made: their descriptions are translated as
     // they are added.
-    QTranslator translator;
-    QTranslator qtTranslator;
-    if (translator.load(QLocale(), QStringLiteral("testmaker-export"), QStringLiteral("_"),
-                        QStringLiteral(":/i18n"))) {
-        QCoreApplication::installTranslator(&translator);
-        if (qtTranslator.load(QStringLiteral("qtbase_") + translator.language(),
-                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            QCoreApplication::installTranslator(&qtTranslator);
-    }
+    installCatalogues(application, {QStringLiteral("testmaker-export")});
 
     return ExportCommand::execute(arguments);
 }

@@ -1,9 +1,11 @@
+#include "Catalogues.h"
 #include "QuizOptions.h"
-#include "QuizTranslations.h"
 #include "QuizWindow.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 
 #include <csignal>
 #include <cstdio>
@@ -26,14 +28,13 @@ int main(int argc, char *argv[])
     // one on a full disk, and the row stays on screen, instead of the
     // signal ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    QuizTranslations translations;
     // The command line is read before a display is needed, so that --help
     // and its mistakes work in a terminal without one, in its language.
     ParsedCommandLine parsed;
     {
         QCoreApplication reader(argc, argv);
         setIdentity(reader);
-        translations.install(reader);
+        installCatalogues(reader, {QStringLiteral("testmaker-quiz")});
         parsed = parseCommandLine(reader.arguments());
     }
     if (parsed.exitCode >= 0) {
@@ -43,10 +44,14 @@ int main(int argc, char *argv[])
 
     QApplication application(argc, argv);
     setIdentity(application);
-    translations.install(application);
+    installCatalogues(application, {QStringLiteral("testmaker-quiz")});
     // Docks find the menu entry by this, on X11 through its StartupWMClass.
     application.setDesktopFileName(QStringLiteral(QUIZ_DESKTOP_ID));
-    application.setWindowIcon(QIcon(QStringLiteral(":/icons/" TESTMAKER_APP_ID ".png")));
+    // The icon by the PNG reader alone: format detection would load every
+    // image plugin at start.
+    QImageReader iconReader(QStringLiteral(":/icons/" TESTMAKER_APP_ID ".png"), "png");
+    iconReader.setAutoDetectImageFormat(false);
+    application.setWindowIcon(QIcon(QPixmap::fromImage(iconReader.read())));
     QuizWindow window(parsed.options);
     window.show();
     return application.exec();

@@ -2,7 +2,7 @@
 // Russian under LANGUAGE=ru, English under LC_ALL=C. The test runs once for
 // each; QUIZ_LANGUAGE says which it expects.
 
-#include "QuizTranslations.h"
+#include "Catalogues.h"
 #include "QuizWindow.h"
 #include "TestSupport.h"
 
@@ -63,8 +63,7 @@ void QuizLanguageTest::pagesAndQtButtonsSpeakTheLanguage()
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    QuizTranslations translations;
-    translations.install(application);
+    installCatalogues(application, {QStringLiteral("testmaker-quiz")});
     QuizLanguageTest test;
     return QTest::qExec(&test, argc, argv);
 }
