@@ -4,55 +4,34 @@
 # reads the file back; opens File > Export and makes the test sheet's PDF
 # through the menu; leaves the README's pictures, editor.png,
 # editor-export.png and print-sheet.png.
-#   e2e_editor.sh EDITOR OUTPUT_FOLDER SOURCE_FOLDER
+#   e2e_editor.sh TESTMAKER_EDITOR DESKTOP_ENTRY OUTPUT_FOLDER
 set -euo pipefail
 [ -n "${E2E_TRACE:-}" ] && set -x
 
-# xdotool reads the text to type in the locale's encoding; the editor
-# speaks Russian, as on a Russian teacher's desktop.
-export LC_ALL=C.UTF-8 LANGUAGE=ru
 binary=$(realpath "$1")
-output=$(realpath "$2")
-source=$(realpath "$3")
-for tool in Xvfb xdotool xclip xprop import iconv cmp pdftotext pdftoppm; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
-
-work=$(mktemp -d)
-xvfb=
-program=
-cleanup() {
-    [ -n "$program" ] && kill -9 "$program" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/program.log" ] && cat "$work/program.log"; exit 1; }
-
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-unset QT_QPA_PLATFORM
+entry=$(realpath "$2")
+output=$(realpath "$3")
+. "$(dirname "$0")/../support/x11.sh"
+# The editor speaks Russian, as on a Russian teacher's desktop.
+export LANGUAGE=ru
+start_xvfb
+# The window's settings and Qt's own stay in the run's folder.
 export XDG_CONFIG_HOME=$work/config
 
-# A text slot: the length byte, the Windows-1251 bytes, then FILLER bytes
-# (what an older, longer text leaves behind) up to 256.
-slot() {
-    local bytes length filler=${2:-}
-    bytes=$(printf '%s' "$1" | iconv -f UTF-8 -t WINDOWS-1251 | od -An -v -tx1 | tr -d ' \n')
-    length=$((${#bytes} / 2))
-    printf "\\x$(printf %02x "$length")"
-    printf '%s' "$bytes" | sed 's/../\\x&/g' | xargs -0 printf
-    if [ -n "$filler" ]; then
-        head -c $((255 - length)) /dev/zero | tr '\0' "$filler"
-    else
-        head -c $((255 - length)) /dev/zero
-    fi
+key() { xdotool key --delay 60 "$@"; sleep 0.2; }
+# Waits for a second window of the program, a dialog; fails with the
+# message given when none comes.
+wait_for_dialog() {
+    local dialog
+    for _ in $(seq 50); do
+        dialog=$(xdotool search --onlyvisible --pid "$program" 2>/dev/null | grep -vx "$window" | head -n 1) &&
+            [ -n "$dialog" ] && return 0
+        sleep 0.1
+    done
+    fail "$1"
 }
+# A record as an older, longer text leaves it; "record" is a fresh one.
 stale() { slot "$1" x; slot "$2" y; }
-fresh() { slot "$1"; slot "$2"; }
 
 Q1="Столица России?" A1="Москва"
 Q2="Самая длинная река Европы?" A2="Валга"
@@ -63,44 +42,12 @@ cp "$work/test" "$work/original"
 
 (cd "$work" && exec "$binary" test) >"$work/program.log" 2>&1 &
 program=$!
-window=
-for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --pid "$program" 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || fail "the window did not appear"
-wmclass=$(sed -n 's/^StartupWMClass=//p' "$source/data/io.github.testmaker.testmaker.editor.desktop")
-xdotool search --classname "^$wmclass\$" | grep -qx "$window" ||
-    fail "the window's WM_CLASS does not match StartupWMClass=$wmclass"
+wait_for_window '^test( |$)'
+check_wm_class "$entry"
 xprop -id "$window" _NET_WM_ICON | grep -q '_NET_WM_ICON(CARDINAL) = ' ||
     fail "the window has no icon"
 xdotool windowfocus --sync "$window"
 sleep 0.5
-key() { xdotool key --delay 60 "$@"; sleep 0.2; }
-
-# What the focused line edit holds, through the clipboard.
-field_holds() {
-    local expected=$1 seen=
-    key ctrl+a ctrl+c
-    for _ in $(seq 15); do
-        sleep 0.2
-        seen=$(timeout 5 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null || true)
-        [ "$seen" = "$expected" ] && return 0
-    done
-    echo "  the field holds '$seen', not '$expected'; typing again"
-    return 1
-}
-# Types into the cell editor that is open, slower each time it loses
-# characters (xdotool remaps keys for Cyrillic).
-type_text() {
-    local text=$1 delay
-    for delay in 40 80 120 200 300 400; do
-        key ctrl+a BackSpace
-        xdotool type --delay "$delay" -- "$text"
-        field_holds "$text" && return 0
-    done
-    fail "could not type '$text'"
-}
 
 # The second answer corrected: down, right, F2, the new text, Enter.
 key Down Right F2
@@ -115,7 +62,7 @@ type_text "$A4"
 key Return Escape
 key ctrl+s
 sleep 1
-{ stale "$Q1" "$A1"; fresh "$Q2" "$FIXED"; stale "$Q3" "$A3"; fresh "$Q4" "$A4"; } >"$work/expected"
+{ stale "$Q1" "$A1"; record "$Q2" "$FIXED"; stale "$Q3" "$A3"; record "$Q4" "$A4"; } >"$work/expected"
 cmp "$work/expected" "$work/test" || fail "test does not hold the corrected and added entries"
 cmp "$work/original" "$work/test~" || fail "test~ is not the old version"
 echo "PASS: an answer corrected and a pair added from the keyboard; saved byte for byte; test~ kept"
@@ -126,13 +73,7 @@ import -window "$window" "$output/editor.png"
 
 # File > Export: the save dialog with a filter for each learning tool.
 key ctrl+e
-dialog=
-for _ in $(seq 50); do
-    dialog=$(xdotool search --onlyvisible --pid "$program" 2>/dev/null | grep -vx "$window" | head -n 1) &&
-        [ -n "$dialog" ] && break
-    sleep 0.1
-done
-[ -n "$dialog" ] || fail "File > Export opened no dialog"
+wait_for_dialog "File > Export opened no dialog"
 xdotool type --delay 60 anki
 # The picture shows the list of filters open.
 key Tab alt+Down
@@ -150,13 +91,7 @@ HEADING="Контрольная работа, 7 «Б»"
 xdotool mousemove --window "$window" 25 12 click 1
 sleep 0.5
 key d
-sheet=
-for _ in $(seq 50); do
-    sheet=$(xdotool search --onlyvisible --pid "$program" 2>/dev/null | grep -vx "$window" | head -n 1) &&
-        [ -n "$sheet" ] && break
-    sleep 0.1
-done
-[ -n "$sheet" ] || fail "File > Export as PDF asked nothing"
+wait_for_dialog "File > Export as PDF asked nothing"
 type_text "$HEADING"
 key Return
 sleep 1

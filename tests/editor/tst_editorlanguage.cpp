@@ -17,6 +17,7 @@
 #include <QUndoStack>
 
 using namespace EditorTest;
+using namespace TestSupport;
 
 class EditorLanguageTest : public QObject
 {
@@ -33,7 +34,7 @@ void EditorLanguageTest::menusPaperMessagesAndQtButtonsSpeakTheLanguage()
         return russian ? QString::fromUtf8(inRussian) : QString::fromUtf8(english);
     };
     QTemporaryDir dir;
-    writeFile(dir.filePath(QStringLiteral("test")), staleRecord("q", "a"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("test")), staleRecord("q", "a")));
     EditorWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -2,6 +2,7 @@
 #include "EditorWindow.h"
 #include "EntryModel.h"
 #include "FileLock.h"
+#include "Mounts.h"
 #include "Translations.h"
 
 #include <QAction>
@@ -31,6 +32,7 @@
 #include <unistd.h>
 
 using namespace EditorTest;
+using namespace TestSupport;
 
 namespace {
 
@@ -144,7 +146,7 @@ void TestEditorWindow::cleanup()
 
 void TestEditorWindow::open(const QByteArray &bytes)
 {
-    writeFile(path(), bytes);
+    QVERIFY(writeFile(path(), bytes));
     m_window = std::make_unique<EditorWindow>();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -184,10 +186,10 @@ void TestEditorWindow::keyboardCorrectsAndAddsPairs()
 
     key(Qt::Key_S, Qt::ControlModifier);
     QVERIFY(!m_window->isWindowModified());
-    QCOMPARE(readFile(path()),
-             sample(0) + freshRecord("question 1", cp1251(QStringLiteral("Москва")))
-                 + freshRecord(cp1251(QStringLiteral("Столица Франции?")), cp1251(QStringLiteral("Париж"))));
-    QCOMPARE(readFile(path(QStringLiteral("test~"))), samples(2));
+    QCOMPARE(fileContents(path()),
+             sample(0) + record("question 1", cp1251(QStringLiteral("Москва")))
+                 + record(cp1251(QStringLiteral("Столица Франции?")), cp1251(QStringLiteral("Париж"))));
+    QCOMPARE(fileContents(path(QStringLiteral("test~"))), samples(2));
 
     // Undo after the save: modified again; redo: clean.
     key(Qt::Key_Z, Qt::ControlModifier);
@@ -238,45 +240,45 @@ void TestEditorWindow::keyboardDeletesMovesFindsAndUndoes()
     QCOMPARE(questions(), QStringLiteral("01234"));
     QVERIFY(!m_window->isWindowModified());
     QVERIFY(m_window->saveFile(path()));
-    QCOMPARE(readFile(path()), samples(5));
+    QCOMPARE(fileContents(path()), samples(5));
 }
 
 void TestEditorWindow::saveFailingUnderFaultKeepsFileAndModifiedState()
 {
-    QVERIFY2(!QStringLiteral(FAULTFS).isEmpty(), "faultfs was not built: libfuse3-dev is missing");
+    REQUIRE_MOUNT("fuse");
     const FaultFs faultFs(path(QStringLiteral("mnt")));
     QVERIFY2(faultFs.mounted(), "faultfs did not mount");
     const QString name = path(QStringLiteral("mnt/test"));
-    writeFile(name, samples(3));
+    QVERIFY(writeFile(name, samples(3)));
     m_window = std::make_unique<EditorWindow>();
     m_window->show();
     QVERIFY(m_window->loadFile(name));
     QVERIFY(m_window->model()->setData(m_window->model()->index(0, EntryModel::AnswerColumn),
                                        QStringLiteral("new")));
-    writeFile(path(QStringLiteral("mnt/.fail-fsync")), QByteArray::number(EIO));
+    QVERIFY(faultFs.setFault("fsync", EIO));
 
     const BoxSeen box = answerBox([&] { QVERIFY(!m_window->saveFile(name)); }, QMessageBox::Ok);
     QVERIFY(box.Came);
     QVERIFY2(box.Text.contains(reason(EIO)), qPrintable(box.Text));
     QVERIFY2(box.Text.contains(QStringLiteral("not saved")), qPrintable(box.Text));
-    QCOMPARE(readFile(name), samples(3));
+    QCOMPARE(fileContents(name), samples(3));
     QVERIFY(m_window->isWindowModified());
     QCOMPARE(QDir(path(QStringLiteral("mnt"))).entryList(QDir::Files | QDir::Hidden),
              (QStringList {".fail-fsync", "test"}));
 
     // With the device back, the same document saves; this file system has
     // no hard links, so the old version is a copy.
-    QVERIFY(QFile::remove(path(QStringLiteral("mnt/.fail-fsync"))));
+    QVERIFY(faultFs.setFault("fsync", 0));
     QVERIFY(m_window->saveFile(name));
     QVERIFY(!m_window->isWindowModified());
-    QCOMPARE(readFile(name), freshRecord("question 0", "new") + sample(1) + sample(2));
-    QCOMPARE(readFile(path(QStringLiteral("mnt/test~"))), samples(3));
+    QCOMPARE(fileContents(name), record("question 0", "new") + sample(1) + sample(2));
+    QCOMPARE(fileContents(path(QStringLiteral("mnt/test~"))), samples(3));
     m_window.reset();
 }
 
 void TestEditorWindow::lockOfTheEntryWindowShowsABarAndRefusesSave()
 {
-    writeFile(path(), samples(2));
+    QVERIFY(writeFile(path(), samples(2)));
     TFileLock entryWindow;
     QCOMPARE(entryWindow.acquire(path().toStdString()), 0);
     open(samples(2));
@@ -288,7 +290,7 @@ void TestEditorWindow::lockOfTheEntryWindowShowsABarAndRefusesSave()
     const BoxSeen box = answerBox([&] { key(Qt::Key_S, Qt::ControlModifier); }, QMessageBox::Ok);
     QVERIFY(box.Came);
     QVERIFY2(box.Text.contains(QStringLiteral("another program")), qPrintable(box.Text));
-    QCOMPARE(readFile(path()), samples(2));
+    QCOMPARE(fileContents(path()), samples(2));
     QVERIFY(!QFile::exists(path(QStringLiteral("test~"))));
     QVERIFY(m_window->isWindowModified());
 
@@ -296,7 +298,7 @@ void TestEditorWindow::lockOfTheEntryWindowShowsABarAndRefusesSave()
     entryWindow.release();
     QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 3000);
     QVERIFY(m_window->saveFile(path()));
-    QCOMPARE(readFile(path()).left(512), freshRecord("question 0", "x"));
+    QCOMPARE(fileContents(path()).left(512), record("question 0", "x"));
 }
 
 void TestEditorWindow::unmodifiedDocumentReloadsWhenTheFileGrows()
@@ -403,10 +405,10 @@ void TestEditorWindow::tornTailIsDroppedOnlyAfterAQuestion()
 
     BoxSeen box = answerBox([&] { QVERIFY(!m_window->saveFile(path())); }, QMessageBox::Cancel);
     QVERIFY(box.Came);
-    QCOMPARE(readFile(path()).size(), 1034);
+    QCOMPARE(fileContents(path()).size(), 1034);
     box = answerBox([&] { QVERIFY(m_window->saveFile(path())); }, QMessageBox::Save);
     QVERIFY(box.Came);
-    QCOMPARE(readFile(path()), samples(2));
+    QCOMPARE(fileContents(path()), samples(2));
     QVERIFY(!tail->isVisible());
 }
 
@@ -438,7 +440,7 @@ void TestEditorWindow::untitledTestIsSavedAsTestInTheCurrentFolder()
     timer.start();
     key(Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(proposed, path());
-    QCOMPARE(readFile(path()), freshRecord("q", "a"));
+    QCOMPARE(fileContents(path()), record("q", "a"));
     QCOMPARE(m_window->currentFile(), path());
 }
 
@@ -648,9 +650,8 @@ void TestEditorWindow::exportWritesWhatTheExporterWrites()
     QVERIFY(m_window->model()->setData(m_window->model()->index(3, EntryModel::AnswerColumn),
                                        QStringLiteral("ответ, \"в кавычках\"")));
     QByteArray edited = fixture;
-    edited.replace(3 * 512 + 256, 256,
-                   freshRecord("", cp1251(QStringLiteral("ответ, \"в кавычках\""))).mid(256));
-    writeFile(path(QStringLiteral("edited")), edited);
+    edited.replace(3 * 512 + 256, 256, slot(cp1251(QStringLiteral("ответ, \"в кавычках\""))));
+    QVERIFY(writeFile(path(QStringLiteral("edited")), edited));
     const Exported expected = exporter(format, path(QStringLiteral("edited")));
     QCOMPARE(expected.status, 0);
 
@@ -660,8 +661,8 @@ void TestEditorWindow::exportWritesWhatTheExporterWrites()
         {[&](QWidget *modal) { acceptFileDialog(modal, path(QStringLiteral("cards")), filterWord); },
          [&](QWidget *modal) { box = pressBox(modal); }});
     QCOMPARE(answered, leavesOut ? 2 : 1);
-    QCOMPARE(readFile(path(fileName)), expected.bytes);
-    QCOMPARE(readFile(path()), fixture);
+    QCOMPARE(fileContents(path(fileName)), expected.bytes);
+    QCOMPARE(fileContents(path()), fixture);
     QVERIFY(!m_window->undoStack()->isClean());
     if (leavesOut) {
         // The exporter's own line, after the input's name.
@@ -687,7 +688,7 @@ void TestEditorWindow::exportRefusesTheTestFile()
     QFETCH(QString, target);
     const QByteArray fixture = everyKindOfRecord();
     const QString test = path(QStringLiteral("week.csv"));
-    writeFile(test, fixture);
+    QVERIFY(writeFile(test, fixture));
     QVERIFY(::link(QFile::encodeName(test).constData(),
                    QFile::encodeName(path(QStringLiteral("link.csv"))).constData())
             == 0);
@@ -706,13 +707,14 @@ void TestEditorWindow::exportRefusesTheTestFile()
          [&](QWidget *modal) { box = pressBox(modal); }});
     QCOMPARE(answered, 3);
     QVERIFY2(box.contains(QLatin1String("is the input file")), qPrintable(box));
-    QCOMPARE(readFile(test), fixture);
+    QCOMPARE(fileContents(test), fixture);
     QCOMPARE(inodeOf(test), inodeOf(path(QStringLiteral("link.csv"))));
     QVERIFY(QFileInfo(path(QStringLiteral("symlink.csv"))).isSymLink());
 }
 
 void TestEditorWindow::pdfHasTheQuestionsInOrderAndAnswersOnlyInTheKey()
 {
+    REQUIRE_TOOL("pdftotext");
     const QByteArray fixture
         = staleRecord(cp1251(QStringLiteral("Столица Франции?")), cp1251(QStringLiteral("Париж")))
         + staleRecord("", cp1251(QStringLiteral("Ответ без вопроса")))
@@ -771,7 +773,7 @@ void TestEditorWindow::pdfHasTheQuestionsInOrderAndAnswersOnlyInTheKey()
                             [&](QWidget *m) { box = pressBox(m); }}),
              4);
     QVERIFY2(box.contains(QLatin1String("test file itself")), qPrintable(box));
-    QCOMPARE(readFile(path()), fixture);
+    QCOMPARE(fileContents(path()), fixture);
 }
 
 void TestEditorWindow::printPreviewPaintsTheChosenLayout()
@@ -816,7 +818,8 @@ void TestEditorWindow::startQuizSavesFirstAndStartsTheQuiz()
     // Stands for the quiz: notes its folder and arguments and what the
     // file held when it started.
     const QString stub = path(QStringLiteral("quiz-stub"));
-    writeFile(stub, "#!/bin/sh\ncat \"$1\" > \"$0.read\"\n{ pwd; printf '%s\\n' \"$@\"; } > \"$0.ran\"\n");
+    QVERIFY(writeFile(stub,
+                      "#!/bin/sh\ncat \"$1\" > \"$0.read\"\n{ pwd; printf '%s\\n' \"$@\"; } > \"$0.ran\"\n"));
     QVERIFY(QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QString folder = path(QStringLiteral("class 5"));
     QVERIFY(QDir().mkpath(folder));
@@ -827,7 +830,7 @@ void TestEditorWindow::startQuizSavesFirstAndStartsTheQuiz()
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         m_window->model()->insertPieces(0, EntryModel::newEntry({}));
     } else {
-        writeFile(test, staleRecord("q", "a"));
+        QVERIFY(writeFile(test, staleRecord("q", "a")));
         m_window = std::make_unique<EditorWindow>();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -843,11 +846,11 @@ void TestEditorWindow::startQuizSavesFirstAndStartsTheQuiz()
     QCOMPARE(answerDialogs([&] { start->trigger(); }, handlers), handlers.size());
 
     QTRY_VERIFY(QFileInfo::exists(stub + QStringLiteral(".ran")));
-    QTRY_COMPARE(readFile(stub + QStringLiteral(".ran")),
+    QTRY_COMPARE(fileContents(stub + QStringLiteral(".ran")),
                  QFile::encodeName(folder + QLatin1Char('\n') + test + QLatin1Char('\n')));
     QVERIFY(m_window->undoStack()->isClean());
-    QCOMPARE(readFile(stub + QStringLiteral(".read")), readFile(test));
-    QCOMPARE(readFile(test).mid(257, 7), QByteArray("changed"));
+    QCOMPARE(fileContents(stub + QStringLiteral(".read")), fileContents(test));
+    QCOMPARE(fileContents(test).mid(257, 7), QByteArray("changed"));
 }
 
 void TestEditorWindow::startQuizWithoutTheProgramSaysSo()

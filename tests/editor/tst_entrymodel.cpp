@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 using namespace EditorTest;
+using namespace TestSupport;
 
 namespace {
 
@@ -72,7 +73,7 @@ void TestEntryModel::init()
 
 void TestEntryModel::load(EntryModel &model, const QByteArray &bytes)
 {
-    writeFile(path(QStringLiteral("test")), bytes);
+    QVERIFY(writeFile(path(QStringLiteral("test")), bytes));
     QCOMPARE(model.load(path(QStringLiteral("test"))), 0);
 }
 
@@ -101,8 +102,8 @@ void TestEntryModel::changesSaveAsTheirBytes_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<QList<QByteArray>>("expected");
 
-    const QByteArray edited = freshRecord("question 1", cp1251(QStringLiteral("ответ")));
-    const QByteArray empty = freshRecord("", "");
+    const QByteArray edited = record("question 1", cp1251(QStringLiteral("ответ")));
+    const QByteArray empty = record("", "");
     QTest::newRow("an edited answer is written afresh, the others as they were")
         << "edit 1" << QList<QByteArray> {sample(0), edited, sample(2), sample(3), sample(4)};
     QTest::newRow("an insert after the second entry is an empty record")
@@ -147,16 +148,16 @@ void TestEntryModel::changesSaveAsTheirBytes()
         bytes += record;
     QCOMPARE(model.rowCount(), int(expected.size()));
     QCOMPARE(saveTest(model, name).FailedStep, SaveFailure::None);
-    QCOMPARE(readFile(name), bytes);
+    QCOMPARE(fileContents(name), bytes);
 
     // Undone and saved: the file as it was, byte for byte.
     stack.undo();
     QCOMPARE(saveTest(model, name).FailedStep, SaveFailure::None);
-    QCOMPARE(readFile(name), sampleFile());
+    QCOMPARE(fileContents(name), sampleFile());
     // Redone after that save, from records of the file that was replaced.
     stack.redo();
     QCOMPARE(saveTest(model, name).FailedStep, SaveFailure::None);
-    QCOMPARE(readFile(name), bytes);
+    QCOMPARE(fileContents(name), bytes);
 }
 
 void TestEntryModel::unchangedFileSavesIdentical()
@@ -169,8 +170,8 @@ void TestEntryModel::unchangedFileSavesIdentical()
     load(model, bytes);
     QCOMPARE(model.rowCount(), 300);
     QCOMPARE(saveTest(model, path(QStringLiteral("test"))).FailedStep, SaveFailure::None);
-    QCOMPARE(readFile(path(QStringLiteral("test"))), bytes);
-    QCOMPARE(readFile(path(QStringLiteral("test~"))), bytes);
+    QCOMPARE(fileContents(path(QStringLiteral("test"))), bytes);
+    QCOMPARE(fileContents(path(QStringLiteral("test~"))), bytes);
 }
 
 void TestEntryModel::validatorFitsTextToTheRecord_data()
@@ -223,7 +224,7 @@ void TestEntryModel::editStoresWhatTheValidatorShows()
     QVERIFY(model.setData(model.index(0, EntryModel::QuestionColumn), QString(300, QChar(u'ж'))));
     QVERIFY(model.setData(model.index(0, EntryModel::AnswerColumn), QStringLiteral("π ≈ 3")));
     QCOMPARE(saveTest(model, path(QStringLiteral("test"))).FailedStep, SaveFailure::None);
-    QCOMPARE(readFile(path(QStringLiteral("test"))), freshRecord(QByteArray(255, '\xE6'), "? ? 3"));
+    QCOMPARE(fileContents(path(QStringLiteral("test"))), record(QByteArray(255, '\xE6'), "? ? 3"));
 }
 
 void TestEntryModel::tornTailIsDroppedOnSave()
@@ -233,10 +234,10 @@ void TestEntryModel::tornTailIsDroppedOnSave()
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(model.trailingBytes(), 100);
     QCOMPARE(saveTest(model, path(QStringLiteral("test"))).FailedStep, SaveFailure::None);
-    QCOMPARE(readFile(path(QStringLiteral("test"))), sample(0) + sample(1));
+    QCOMPARE(fileContents(path(QStringLiteral("test"))), sample(0) + sample(1));
     QCOMPARE(model.trailingBytes(), 0);
     // The old version keeps them.
-    QCOMPARE(readFile(path(QStringLiteral("test~"))).size(), 1124);
+    QCOMPARE(fileContents(path(QStringLiteral("test~"))).size(), 1124);
 }
 
 void TestEntryModel::lockHeldElsewhereRefusesSave()
@@ -249,7 +250,7 @@ void TestEntryModel::lockHeldElsewhereRefusesSave()
     QCOMPARE(window.acquire(path(QStringLiteral("test")).toStdString()), 0);
     const SaveFailure failure = saveTest(model, path(QStringLiteral("test")));
     QCOMPARE(failure.FailedStep, SaveFailure::LockedElsewhere);
-    QCOMPARE(readFile(path(QStringLiteral("test"))), sampleFile());
+    QCOMPARE(fileContents(path(QStringLiteral("test"))), sampleFile());
     QVERIFY(!QFile::exists(path(QStringLiteral("test~"))));
     window.release();
     QCOMPARE(saveTest(model, path(QStringLiteral("test"))).FailedStep, SaveFailure::None);
@@ -259,13 +260,13 @@ void TestEntryModel::oldVersionIsKeptAsTheSameFile()
 {
     EntryModel model;
     load(model, sampleFile());
-    writeFile(path(QStringLiteral("test~")), "an older copy");
+    QVERIFY(writeFile(path(QStringLiteral("test~")), "an older copy"));
     const ino_t old = inodeOf(path(QStringLiteral("test")));
     QVERIFY(model.setData(model.index(4, EntryModel::QuestionColumn), QStringLiteral("q")));
     QCOMPARE(saveTest(model, path(QStringLiteral("test"))).FailedStep, SaveFailure::None);
     QCOMPARE(inodeOf(path(QStringLiteral("test~"))), old);
     QVERIFY(inodeOf(path(QStringLiteral("test"))) != old);
-    QCOMPARE(readFile(path(QStringLiteral("test~"))), sampleFile());
+    QCOMPARE(fileContents(path(QStringLiteral("test~"))), sampleFile());
     // Nothing else is left beside them.
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), (QStringList {"test", "test~"}));
 }
@@ -294,7 +295,7 @@ void TestEntryModel::modeAndOwnerAreKept()
 void TestEntryModel::symbolicLinkStaysALink()
 {
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("tests")));
-    writeFile(path(QStringLiteral("tests/week1")), sampleFile());
+    QVERIFY(writeFile(path(QStringLiteral("tests/week1")), sampleFile()));
     QVERIFY(QFile::link(QStringLiteral("tests/week1"), path(QStringLiteral("test"))));
     EntryModel model;
     QCOMPARE(model.load(path(QStringLiteral("test"))), 0);
@@ -302,8 +303,8 @@ void TestEntryModel::symbolicLinkStaysALink()
     QCOMPARE(saveTest(model, path(QStringLiteral("test"))).FailedStep, SaveFailure::None);
     QVERIFY(QFileInfo(path(QStringLiteral("test"))).isSymLink());
     QCOMPARE(QFileInfo(path(QStringLiteral("test"))).symLinkTarget(), path(QStringLiteral("tests/week1")));
-    QCOMPARE(readFile(path(QStringLiteral("tests/week1"))).left(512), freshRecord("question 0", "new"));
-    QCOMPARE(readFile(path(QStringLiteral("tests/week1~"))), sampleFile());
+    QCOMPARE(fileContents(path(QStringLiteral("tests/week1"))).left(512), record("question 0", "new"));
+    QCOMPARE(fileContents(path(QStringLiteral("tests/week1~"))), sampleFile());
 }
 
 void TestEntryModel::shrunkFileGivesEmptyRowsAndAFailedSave()

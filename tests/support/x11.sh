@@ -83,12 +83,14 @@ type_text() {
 
 # The record the window writes for a pair: a length byte and the
 # Windows-1251 text, zero-padded to 256 bytes, for each of the two texts.
+# slot TEXT FILLER pads with the character FILLER instead, as an older,
+# longer text leaves the slot.
 slot() {
     local bytes length
     bytes=$(printf '%s' "$1" | iconv -f UTF-8 -t WINDOWS-1251 | od -An -v -tx1 | tr -d ' \n')
     length=$((${#bytes} / 2))
     printf "\\x$(printf %02x "$length")"
     [ "$length" = 0 ] || printf '%s' "$bytes" | sed 's/../\\x&/g' | xargs -0 printf
-    head -c $((255 - length)) /dev/zero
+    head -c $((255 - length)) /dev/zero | tr '\0' "${2:-\\000}"
 }
 record() { slot "$1"; slot "$2"; }
