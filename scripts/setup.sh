@@ -12,7 +12,7 @@ packages=(g++ cmake ninja-build qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-tr
 for need in "$@"; do
     case "$need" in
     build) ;;
-    test) packages+=(xvfb xauth xdotool xclip imagemagick desktop-file-utils appstream dpkg-dev file man-db
+    test) packages+=(xvfb xauth xdotool xclip x11-utils imagemagick desktop-file-utils appstream dpkg-dev file man-db
                      strace pkg-config libfuse3-dev fuse3 lintian poppler-utils) ;;
     package) packages+=(dpkg-dev file) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
