@@ -30,6 +30,14 @@ text=$(MANWIDTH=80 man -l "$man1/testmaker.1.gz" 2>/dev/null)
 for words in 'test~' 'Question bank' 'Anki' '.txt'; do
     grep -qF -- "$words" <<<"$text" || { echo "FAIL: testmaker(1) does not mention $words"; exit 1; }
 done
+# The installed programs carry their catalogues: under a Russian system
+# language their command line help is Russian, and English otherwise.
+for program in testmaker-export testmaker-quiz; do
+    help=$(LANGUAGE=ru LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen "$root/usr/bin/$program" --help 2>&1)
+    grep -q 'Использование' <<<"$help" || { echo "FAIL: $program --help is not Russian under LANGUAGE=ru"; exit 1; }
+    help=$(LANGUAGE= LC_ALL=C QT_QPA_PLATFORM=offscreen "$root/usr/bin/$program" --help 2>&1)
+    grep -q '^Usage' <<<"$help" || { echo "FAIL: $program --help is not English under LC_ALL=C"; exit 1; }
+done
 bash "$(dirname "$0")/rpath.sh" "$root"/usr/bin/* >/dev/null ||
     { echo "FAIL: an installed binary has a library search path"; exit 1; }
 echo "PASS: install holds the $(wc -l <"$expected") expected files"
