@@ -342,10 +342,7 @@ std::string EntryModel::encode(const QString &text)
 
 QString EntryModel::decode(std::string_view bytes)
 {
-    QString text(qsizetype(bytes.size()), Qt::Uninitialized);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        text[qsizetype(i)] = QChar(Windows1251::ToUnicode[std::uint8_t(bytes[i])]);
-    return text;
+    return QString::fromStdU16String(Windows1251::toUtf16(bytes));
 }
 
 QVariant EntryModel::data(const QModelIndex &index, int role) const

@@ -5,9 +5,7 @@
 #include "FileLock.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -47,12 +45,7 @@ int keepOldVersion(const std::string &target)
 {
     const std::string backup = target + "~";
     for (int attempt = 0; attempt < 16; ++attempt) {
-        unsigned long long bits = 0;
-        if (::getrandom(&bits, sizeof bits, 0) != ssize_t(sizeof bits))
-            bits = (unsigned long long)(::getpid()) * 2654435761u + unsigned(attempt);
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".%016llx", bits);
-        const std::string temporary = backup + suffix;
+        const std::string temporary = temporaryNameBeside(backup);
         if (::link(target.c_str(), temporary.c_str()) != 0) {
             if (errno == EEXIST)
                 continue;
@@ -131,12 +124,7 @@ SaveFailure saveTest(EntryModel &model, const QString &fileName)
     const int error = file.commit();
     // A failed folder sync comes after the rename: the file is the new one,
     // and the document is it, but the save is not known to be durable.
-    struct stat now
-    {
-    };
-    const bool renamed
-        = ::stat(file.targetPath().c_str(), &now) == 0 && (!exists || now.st_ino != existing.st_ino);
-    if (renamed)
+    if (file.isNamed())
         (void)model.adoptSaved(fileName);
     if (error != 0)
         return {SaveFailure::Commit, error};

@@ -4,11 +4,7 @@
 
 QString decodedText(std::string_view bytes)
 {
-    QString text(qsizetype(bytes.size()), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (const char byte : bytes)
-        *out++ = QChar(Windows1251::ToUnicode[static_cast<unsigned char>(byte)]);
-    return text;
+    return QString::fromStdU16String(Windows1251::toUtf16(bytes));
 }
 
 QString comparableAnswer(const QString &text)

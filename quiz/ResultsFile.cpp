@@ -1,5 +1,7 @@
 #include "ResultsFile.h"
 
+#include "AtomicFile.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -79,21 +81,10 @@ Outcome appendTo(const QString &path, const QByteArray &header, const QByteArray
     }
     // One write holds the whole row; only a short one (a file size limit, a
     // full disk) is followed by another, which then gives the reason.
-    qsizetype written = 0;
     error = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        written += n;
-    }
-    if (error == 0 && ::fdatasync(fd) != 0)
+    if (!writeAll(fd, bytes.constData(), std::size_t(bytes.size())) || ::fdatasync(fd) != 0)
         error = errno;
-    if (error != 0 && written > 0) {
+    if (error != 0) {
         // Nothing of a failed row stays, so a retry cannot write it twice.
         while (::ftruncate(fd, before) != 0 && errno == EINTR) { }
     }

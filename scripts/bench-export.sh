@@ -33,8 +33,6 @@ seconds() {
     "$@" >/dev/null 2>&1 || true
     awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f\n", b - a }'
 }
-summary() { sort -n "$1" | awk '{ v[NR] = $1 } END { printf "%.3f s (%.3f-%.3f)", v[int((NR + 1) / 2)], v[1], v[NR] }'; }
-median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 formats=(text tsv csv gift jsonl)
 say "timing $rounds alternating rounds"
@@ -53,9 +51,9 @@ printf '  %-34s %s\n' "iconv -c -f WINDOWS-1251 -t UTF-8" "$(summary "$work/icon
 printf '  %-34s %s\n' "tsv_floor (table-driven loop)" "$(summary "$work/floor.times")"
 for format in "${formats[@]}"; do
     m=$(median "$work/$format.times")
-    printf '  %-34s %s  /iconv %.2f' "testmaker-export --format $format" "$(summary "$work/$format.times")" \
-        "$(awk -v a="$m" -v b="$iconv_median" 'BEGIN { print a / b }')"
-    [ "$format" = tsv ] && printf '  /floor %.2f' "$(awk -v a="$m" -v b="$floor_median" 'BEGIN { print a / b }')"
+    printf '  %-34s %s  /iconv %s' "testmaker-export --format $format" "$(summary "$work/$format.times")" \
+        "$(ratio "$m" "$iconv_median")"
+    [ "$format" = tsv ] && printf '  /floor %s' "$(ratio "$m" "$floor_median")"
     echo
 done
 

@@ -38,14 +38,13 @@ for _ in $(seq "$rounds"); do
 done
 
 column() { awk -v c="$2" '{ print $c }' "$1" | sort -n; }
-median() { awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 range() { awk '{ v[NR] = $1 } END { printf "%s-%s", v[1], v[NR] }'; }
 for set in small huge shuffle; do
     column "$work/$set.runs" 1 >"$work/$set.ms"
     column "$work/$set.runs" 2 >"$work/$set.kib"
 done
-small_ms=$(median <"$work/small.ms")
-small_kib=$(median <"$work/small.kib")
+small_ms=$(median "$work/small.ms")
+small_kib=$(median "$work/small.kib")
 
 echo "to the first question, median (range) of $rounds runs:"
 printf '  %-34s %8s %12s %10s %14s\n' "" "ms" "range" "peak MiB" "range (KiB)"
@@ -55,17 +54,16 @@ for set in small huge shuffle; do
     huge) name="2000000 entries" ;;
     shuffle) name="2000000 entries, --shuffle" ;;
     esac
-    ms=$(median <"$work/$set.ms") kib=$(median <"$work/$set.kib")
+    ms=$(median "$work/$set.ms") kib=$(median "$work/$set.kib")
     printf '  %-34s %8s %12s %10.1f %14s' "$name" "$ms" "$(range <"$work/$set.ms")" \
         "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" "$(range <"$work/$set.kib")"
     if [ "$set" != small ]; then
-        printf '  time x%.2f, peak +%.1f MiB' "$(awk -v a="$ms" -v b="$small_ms" 'BEGIN { print a / b }')" \
+        printf '  time x%s, peak +%.1f MiB' "$(ratio "$ms" "$small_ms")" \
             "$(awk -v a="$kib" -v b="$small_kib" 'BEGIN { print (a - b) / 1024 }')"
     fi
     echo
 done
 # The ranges of the ratios: the slowest and fastest large run against the
 # small test's median.
-printf '  ratio range, 2000000/20: time x%.2f-x%.2f\n' \
-    "$(awk -v a="$(head -n 1 "$work/huge.ms")" -v b="$small_ms" 'BEGIN { print a / b }')" \
-    "$(awk -v a="$(tail -n 1 "$work/huge.ms")" -v b="$small_ms" 'BEGIN { print a / b }')"
+printf '  ratio range, 2000000/20: time x%s-x%s\n' \
+    "$(ratio "$(head -n 1 "$work/huge.ms")" "$small_ms")" "$(ratio "$(tail -n 1 "$work/huge.ms")" "$small_ms")"

@@ -36,6 +36,12 @@ setup() {
     return "$status"
 }
 
+# The benchmarks' figures: a file of one number a line, as a median with its
+# range in seconds, or as the median alone; and a ratio of two numbers.
+summary() { sort -n "$1" | awk '{ v[NR] = $1 } END { printf "%.3f s (%.3f-%.3f)", v[int((NR + 1) / 2)], v[1], v[NR] }'; }
+median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
 # configure PRESET
 configure() { (cd "$top" && quietly cmake --preset "$1"); }
 

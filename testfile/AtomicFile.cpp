@@ -8,11 +8,9 @@
 #include <sys/random.h>
 #include <unistd.h>
 
-namespace {
+namespace { } // namespace
 
-// A name beside target that no other run uses: random, not derived from the
-// process id, which repeats inside a PID namespace.
-std::string freshTemporaryName(const std::string &target)
+std::string temporaryNameBeside(const std::string &target)
 {
     unsigned long long bits = 0;
     if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
@@ -27,6 +25,8 @@ std::string freshTemporaryName(const std::string &target)
     std::snprintf(suffix, sizeof suffix, ".%016llx", bits);
     return target + suffix;
 }
+
+namespace {
 
 bool unnamedFileUnsupported(int error)
 {
@@ -133,6 +133,7 @@ int TAtomicFile::open(const std::string &target, const struct stat *attributes, 
     discard();
     m_target = target;
     m_haveAttributes = false;
+    m_named = false;
     struct stat existing
     {
     };
@@ -168,7 +169,7 @@ int TAtomicFile::open(const std::string &target, const struct stat *attributes, 
     if (!unnamedFileUnsupported(errno))
         return errno;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string name = freshTemporaryName(m_target);
+        const std::string name = temporaryNameBeside(m_target);
         m_fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (m_fd >= 0) {
             m_temporary = name;
@@ -232,7 +233,7 @@ int TAtomicFile::commit()
         std::string name;
         bool linked = false;
         for (int attempt = 0; attempt < 16 && !linked; ++attempt) {
-            name = freshTemporaryName(m_target);
+            name = temporaryNameBeside(m_target);
             // AT_EMPTY_PATH needs CAP_DAC_READ_SEARCH, or since Linux 6.10
             // the credentials the file was opened with; /proc works for
             // anyone who has it mounted.
@@ -257,7 +258,7 @@ int TAtomicFile::commit()
             // No way to name it (no /proc, say): copy it into a named file.
             int copy = -1;
             for (int attempt = 0; attempt < 16 && copy < 0; ++attempt) {
-                name = freshTemporaryName(m_target);
+                name = temporaryNameBeside(m_target);
                 copy = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
                 if (copy < 0 && errno != EEXIST)
                     break;
@@ -280,6 +281,7 @@ int TAtomicFile::commit()
     if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
         return fail(errno);
     m_temporary.clear();
+    m_named = true;
     // The rename is the new file's only way into the folder: it must be on
     // the disk too before the caller counts the file as kept.
     return syncFolder(folderOf(m_target));

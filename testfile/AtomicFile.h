@@ -51,6 +51,9 @@ public:
     [[nodiscard]] int commit();
     // Leaves the target as it was and removes what was made.
     void discard();
+    // Whether commit() got as far as the rename: the target holds the new
+    // contents, also when the folder sync after it failed.
+    [[nodiscard]] bool isNamed() const { return m_named; }
 
     // The temporary name while one exists on disk, else an empty string:
     // for a signal handler, which may only unlink() it.
@@ -64,8 +67,12 @@ private:
     {
     };
     bool m_haveAttributes = false;
+    bool m_named = false;
 };
 
+// A name beside target that no other run uses: random, not derived from the
+// process id, which repeats inside a PID namespace.
+[[nodiscard]] std::string temporaryNameBeside(const std::string &target);
 // Writes all of size bytes, retrying after EINTR: false with errno set.
 [[nodiscard]] bool writeAll(int fd, const char *data, std::size_t size);
 // Copies everything that from holds, read from its start with pread (its

@@ -81,6 +81,14 @@ char fromUnicode(char32_t character)
     return it != Reverse.end() && it->first == character ? char(it->second) : Unmappable;
 }
 
+std::u16string toUtf16(std::string_view bytes)
+{
+    std::u16string text(bytes.size(), u'\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        text[i] = ToUnicode[static_cast<unsigned char>(bytes[i])];
+    return text;
+}
+
 std::string fromUtf16(std::u16string_view text)
 {
     std::string bytes;

@@ -30,6 +30,10 @@ extern const std::array<Utf8Sequence, 256> ToUtf8;
 // (U+FFFD and U+0098 included).
 [[nodiscard]] char fromUnicode(char32_t character);
 
+// Bytes of the code page as UTF-16 text, one character each (0x98 as
+// Undefined): what a reader of the file gets.
+[[nodiscard]] std::u16string toUtf16(std::string_view bytes);
+
 // UTF-16 text as bytes of the code page, one byte per character: a
 // surrogate pair is one character, and a lone surrogate becomes Unmappable.
 [[nodiscard]] std::string fromUtf16(std::u16string_view text);

@@ -14,6 +14,7 @@ class TestWindows1251 : public QObject
 private slots:
     void everyByteDecodesAsIcuDecodesIt();
     void everyCharacterMapsBackToItsByte();
+    void textOfEveryByteEncodesBackToIt();
     void everyOtherCharacterIsUnmappable();
     void utf16_data();
     void utf16();
@@ -44,6 +45,21 @@ void TestWindows1251::everyCharacterMapsBackToItsByte()
             continue;
         QCOMPARE(int(uchar(Windows1251::fromUnicode(Windows1251::ToUnicode[std::size_t(byte)]))), byte);
     }
+}
+
+void TestWindows1251::textOfEveryByteEncodesBackToIt()
+{
+    // A whole text one way and back: every byte but the undefined one,
+    // which reads as U+FFFD and is stored as "?".
+    std::string bytes;
+    for (int byte = 0; byte < 256; ++byte)
+        bytes += char(byte);
+    const std::u16string text = Windows1251::toUtf16(bytes);
+    QCOMPARE(text.size(), std::size_t(256));
+    QCOMPARE(text[0x98], Windows1251::Undefined);
+    QCOMPARE(QString::fromStdU16String(text).mid(0xC0, 2), QStringLiteral("АБ"));
+    bytes[0x98] = Windows1251::Unmappable;
+    QVERIFY(Windows1251::fromUtf16(text) == bytes);
 }
 
 void TestWindows1251::everyOtherCharacterIsUnmappable()
