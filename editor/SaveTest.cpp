@@ -27,14 +27,7 @@ int copyInto(const std::string &from, const std::string &to)
     struct stat status
     {
     };
-    int error = ::fstat(in, &status) == 0 ? 0 : errno;
-    TAtomicFile copy;
-    if (error == 0)
-        error = copy.open(to, &status);
-    if (error == 0)
-        error = copyBytes(in, 0, status.st_size, copy.descriptor());
-    if (error == 0)
-        error = copy.commit();
+    const int error = ::fstat(in, &status) == 0 ? keepCopy(in, status, to) : errno;
     ::close(in);
     return error;
 }

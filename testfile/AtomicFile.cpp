@@ -104,6 +104,19 @@ std::string folderOf(const std::string &path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+int keepCopy(int fd, const struct stat &original, const std::string &backup)
+{
+    // A link under the backup's name is replaced, not followed, as a backup
+    // replaces whatever had its name: else a link in a shared folder could
+    // aim the copy at any file the user may write.
+    TAtomicFile copy;
+    if (const int error = copy.open(backup, &original, TAtomicFile::Links::Replace))
+        return error;
+    if (!copyContents(fd, copy.descriptor()))
+        return errno;
+    return copy.commit();
+}
+
 int syncFolder(const std::string &folder)
 {
     // A folder that may be written and searched but not read cannot be

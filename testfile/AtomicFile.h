@@ -78,6 +78,10 @@ private:
 // Copies everything that from holds, read from its start with pread (its
 // position stays), to the position of to: false with errno set.
 [[nodiscard]] bool copyContents(int from, int to);
+// Makes a whole, durable copy of what fd holds under the name backup, with
+// the owner, group and mode of original (fd's status): 0 or the errno of the
+// step that failed, and then nothing of the copy is left.
+[[nodiscard]] int keepCopy(int fd, const struct stat &original, const std::string &backup);
 // Makes a new or renamed entry of a folder durable: 0 or errno.
 [[nodiscard]] int syncFolder(const std::string &folder);
 // The folder part of a path, "." for a bare name.

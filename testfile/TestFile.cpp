@@ -49,22 +49,6 @@ bool synced(int fd)
     return ::fdatasync(fd) == 0 || errno == EINVAL;
 }
 
-// Makes a whole, durable copy of what fd holds under the name backup, with
-// the owner, group and mode of the original: 0 or the errno of the step
-// that failed, and then nothing of the copy is left.
-int keepCopy(int fd, const struct stat &original, const std::string &backup)
-{
-    // A link named test~ is replaced, not followed, as a backup replaces
-    // whatever had its name: else a link in a shared folder could aim the
-    // copy at any file the user may write.
-    TAtomicFile copy;
-    if (const int error = copy.open(backup, &original, TAtomicFile::Links::Replace))
-        return error;
-    if (!copyContents(fd, copy.descriptor()))
-        return errno;
-    return copy.commit();
-}
-
 } // namespace
 
 TTestFile::~TTestFile()
