@@ -1,6 +1,6 @@
 #include "JournalCommands.h"
 
-#include "AnswerMatch.h"
+#include "ComparableAnswer.h"
 #include "Journal.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "QuestionFigures.h"
 
-#include "AnswerMatch.h"
+#include "ComparableAnswer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "ComparableAnswer.h"
+
 #include <QString>
 
 #include <string_view>
 
-// The form in which two answers are compared: NFC, trimmed, every run of
-// white space one space, case-folded, and «ё» taken as «е». "*" is a
-// character like any other.
-[[nodiscard]] QString comparableAnswer(const QString &text);
-
-// Whether the pupil's answer is the correct one by that rule.
+// Whether the pupil's answer is the correct one by comparableAnswer's rule.
 [[nodiscard]] bool answerMatches(const QString &typed, const QString &correct);
 
 enum class Verdict { Right, Wrong, NotMarked };

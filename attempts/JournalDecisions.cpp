@@ -1,7 +1,7 @@
 #include "JournalDecisions.h"
 
-#include "AnswerMatch.h"
 #include "AtomicFile.h"
+#include "ComparableAnswer.h"
 
 #include <QDir>
 #include <QFile>
