@@ -10,6 +10,11 @@
 #include <QJsonObject>
 
 #include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -157,16 +162,42 @@ std::optional<JournalDecisions> JournalDecisions::fromJson(const QByteArray &byt
 
 bool readDecisions(const QString &folder, JournalDecisions &decisions, QString &error)
 {
-    QFile file(QDir(folder).filePath(QString::fromLatin1(JournalDecisions::FileName)));
-    if (!file.exists()) {
+    return readDecisions(QFile::encodeName(folder), decisions, error);
+}
+
+bool readDecisions(const QByteArray &folder, JournalDecisions &decisions, QString &error)
+{
+    const QByteArray path = folder + '/' + JournalDecisions::FileName;
+    // Without O_NONBLOCK a FIFO under the name would hold the reader until
+    // something wrote into it.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
         decisions = {};
         return true;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (fd < 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         error = file.errorString();
         return false;
     }
-    auto read = JournalDecisions::fromJson(file.readAll(), error);
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = u"not a regular file"_s;
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return false;
+    }
+    auto read = JournalDecisions::fromJson(bytes, error);
     if (!read)
         return false;
     decisions = std::move(*read);

@@ -79,6 +79,8 @@ private:
 // Reads the decisions of a folder: an absent file is no decisions (true);
 // false with error set when it cannot be read or is not whole.
 [[nodiscard]] bool readDecisions(const QString &folder, JournalDecisions &decisions, QString &error);
+// The same of a folder named in the file system's bytes.
+[[nodiscard]] bool readDecisions(const QByteArray &folder, JournalDecisions &decisions, QString &error);
 // Makes the folder's file whole with these decisions, through the store's
 // TAtomicFile: 0 or errno.
 [[nodiscard]] int writeDecisions(const QString &folder, const JournalDecisions &decisions);

@@ -1,6 +1,7 @@
 #include "ExportCommand.h"
 
 #include "CommandText.h"
+#include "JournalDecisions.h"
 #include "OutputTarget.h"
 #include "ResultsTable.h"
 #include "SameFile.h"
@@ -140,7 +141,9 @@ ExportCommand::parse(const QStringList &arguments)
            "attempt, as csv (the default) or xlsx. Attempts at another test than the\n"
            "one most attempts were at (or the one --test names), attempts not\n"
            "finished, and files that are not whole attempts are named on standard\n"
-           "error and left out; nothing in the folder is changed.\n"
+           "error and left out; nothing in the folder is changed. The marks are the\n"
+           "journal's: the teacher's decisions in the folder's journal.decisions\n"
+           "(answers accepted, open questions graded) are applied.\n"
            "\n"
            "Entries without a question, or with one of only white space, are left out\n"
            "of tsv and gift, which cannot carry them, and a line on standard error\n"
@@ -160,7 +163,8 @@ ExportCommand::parse(const QStringList &arguments)
            "cannot carry aside); 1 when the input cannot be read or the output written\n"
            "(no output file is then left behind), or when the input ends in part of a\n"
            "record (the whole records are exported), or when a file of a results\n"
-           "folder is skipped (the others are in the table); 2 for a command line that\n"
+           "folder is skipped (the others are in the table), or when its decisions\n"
+           "cannot be read (no table is then written); 2 for a command line that\n"
            "is not understood, or an output that is the input or in the results folder."));
     // Qt's --help-all would list options of Qt's own that this program
     // does not take: the help option is ours, without it.
@@ -364,7 +368,7 @@ ExportCommand::Outcome ExportCommand::exportResults(const Options &options)
         if (const int error = fileSha256(options.resultsTest, sha256))
             return failure(1, filled(tr("%1: %2"), {options.resultsTest, reasonBytes(error)}));
     }
-    const AttemptListing listing = readAttempts(folder);
+    AttemptListing listing = readAttempts(folder);
     if (listing.error != 0)
         return failure(1, filled(tr("%1: %2"), {folder, reasonBytes(listing.error)}));
 
@@ -375,6 +379,20 @@ ExportCommand::Outcome ExportCommand::exportResults(const Options &options)
         outcome.messages << filled(tr("%1: %2; skipped"),
                                    {pathOf(file.name), attemptProblem(file.error, file.problem)});
     }
+    // The marks are the journal's: a table with the quiz's own marks in
+    // place of decisions that cannot be read would differ from the window
+    // unseen, so there is none.
+    JournalDecisions decisions;
+    QString decisionsError;
+    if (!readDecisions(folder, decisions, decisionsError)) {
+        outcome.status = 1;
+        outcome.messages << filled(tr("%1: the teacher's decisions cannot be read (%2); no table is written, "
+                                      "for its marks would not be the journal's"),
+                                   {pathOf(JournalDecisions::FileName), decisionsError.toUtf8()});
+        return outcome;
+    }
+    for (AttemptFile &file : listing.attempts)
+        file.attempt = decisions.applied(file.attempt);
     const ClassTable table = classTable(listing, sha256);
     for (const AttemptFile *file : table.otherTest)
         outcome.messages << filled(tr("%1: an attempt at another test (%2); left out"),

@@ -70,87 +70,6 @@
         </translation>
     </message>
     <message>
-        <source>Writes the question-and-answer pairs of a testmaker test file as text.
-
-Formats:
-  text   a numbered list to read
-  tsv    Anki&apos;s text import: tab-separated, question then answer, with
-         Anki&apos;s header lines
-  csv    RFC 4180, a header line question,answer and CRLF line ends
-  gift   Moodle&apos;s GIFT: one short-answer question per entry, named with
-         its number and the start of its text, an essay question for an
-         entry without an answer
-  jsonl  one JSON object {&quot;question&quot;: ..., &quot;answer&quot;: ...} per line
-
-With --results FOLDER it writes instead the class table of a results
-folder, where the quiz keeps one file per attempt: one row per finished
-attempt, as csv (the default) or xlsx. Attempts at another test than the
-one most attempts were at (or the one --test names), attempts not
-finished, and files that are not whole attempts are named on standard
-error and left out; nothing in the folder is changed.
-
-Entries without a question, or with one of only white space, are left out
-of tsv and gift, which cannot carry them, and a line on standard error
-names them; text, csv and jsonl keep every entry.
-
-Texts are read as Windows-1251 and written as UTF-8. The byte 0x98, which
-Windows-1251 leaves undefined, is written as U+FFFD REPLACEMENT CHARACTER;
-so are, in tsv and gift, the control characters other than tab and the
-line breaks.
-
-A regular output file is written beside its place and renamed into it when
-complete, with the owner, group and permissions of the file it replaces
-where they may be given; a FIFO or a device is written into as it is. An
-output that is the input file itself is refused.
-
-Exit status: 0 when every record was exported (entries that the format
-cannot carry aside); 1 when the input cannot be read or the output written
-(no output file is then left behind), or when the input ends in part of a
-record (the whole records are exported), or when a file of a results
-folder is skipped (the others are in the table); 2 for a command line that
-is not understood, or an output that is the input or in the results folder.</source>
-        <translation>Записывает пары «вопрос — ответ» файла теста testmaker в виде текста.
-
-Форматы:
-  text   нумерованный список для чтения
-  tsv    текстовый импорт Anki: через табуляцию, вопрос, затем ответ,
-         со строками заголовка Anki
-  csv    RFC 4180, строка заголовка question,answer и концы строк CRLF
-  gift   GIFT для Moodle: по вопросу с коротким ответом на каждую запись,
-         названному её номером и началом её текста; вопрос-эссе для записи
-         без ответа
-  jsonl  по одному объекту JSON {&quot;question&quot;: ..., &quot;answer&quot;: ...} в строке
-
-С --results ПАПКА программа записывает вместо этого сводную таблицу класса
-по папке результатов, где тест-опрос хранит по файлу на попытку: по строке
-на каждую завершённую попытку, в csv (по умолчанию) или xlsx. Попытки
-другого теста, чем тот, который проходило больше всего учеников (или тот,
-который назван в --test), незавершённые попытки и файлы, не являющиеся
-целыми попытками, называются в стандартном потоке ошибок и пропускаются;
-в папке ничего не меняется.
-
-Записи без вопроса или с вопросом из одних пробельных символов не попадают
-в tsv и gift, которые не могут их передать, и строка в стандартном потоке
-ошибок называет их номера; text, csv и jsonl сохраняют все записи.
-
-Тексты читаются в Windows-1251 и записываются в UTF-8. Байт 0x98, который
-в Windows-1251 не определён, записывается как U+FFFD REPLACEMENT CHARACTER;
-так же в tsv и gift записываются управляющие символы, кроме табуляции и
-переводов строки.
-
-Обычный выходной файл записывается рядом со своим местом и, когда готов,
-переименовывается в него, с владельцем, группой и правами файла, который он
-заменяет, где их можно задать; в FIFO или устройство запись идёт как есть.
-Вывод в сам входной файл отклоняется.
-
-Код возврата: 0, если экспортированы все записи (кроме тех, которые формат
-не может передать); 1, если вход не читается или вывод не записывается
-(выходной файл тогда не остаётся), или если вход кончается частью записи
-(целые записи экспортируются), или если файл папки результатов пропущен
-(остальные попадают в таблицу); 2 при непонятой командной строке, при
-выводе в сам входной файл или в папку результатов.</translation>
-    </message>
-    <message>
         <source>Output format: text (the default), tsv, csv, gift or jsonl; with --results csv (the default) or xlsx.</source>
         <translation>Формат вывода: text (по умолчанию), tsv, csv, gift или jsonl; с --results csv (по умолчанию) или xlsx.</translation>
     </message>
@@ -239,6 +158,97 @@ is not understood, or an output that is the input or in the results folder.</sou
     <message>
         <source>the workbook cannot be started</source>
         <translation>не удаётся создать книгу</translation>
+    </message>
+    <message>
+        <source>%1: the teacher&apos;s decisions cannot be read (%2); no table is written, for its marks would not be the journal&apos;s</source>
+        <translation>%1: не удаётся прочитать решения учителя (%2); таблица не записана: её оценки расходились бы с журналом</translation>
+    </message>
+    <message>
+        <source>Writes the question-and-answer pairs of a testmaker test file as text.
+
+Formats:
+  text   a numbered list to read
+  tsv    Anki&apos;s text import: tab-separated, question then answer, with
+         Anki&apos;s header lines
+  csv    RFC 4180, a header line question,answer and CRLF line ends
+  gift   Moodle&apos;s GIFT: one short-answer question per entry, named with
+         its number and the start of its text, an essay question for an
+         entry without an answer
+  jsonl  one JSON object {&quot;question&quot;: ..., &quot;answer&quot;: ...} per line
+
+With --results FOLDER it writes instead the class table of a results
+folder, where the quiz keeps one file per attempt: one row per finished
+attempt, as csv (the default) or xlsx. Attempts at another test than the
+one most attempts were at (or the one --test names), attempts not
+finished, and files that are not whole attempts are named on standard
+error and left out; nothing in the folder is changed. The marks are the
+journal&apos;s: the teacher&apos;s decisions in the folder&apos;s journal.decisions
+(answers accepted, open questions graded) are applied.
+
+Entries without a question, or with one of only white space, are left out
+of tsv and gift, which cannot carry them, and a line on standard error
+names them; text, csv and jsonl keep every entry.
+
+Texts are read as Windows-1251 and written as UTF-8. The byte 0x98, which
+Windows-1251 leaves undefined, is written as U+FFFD REPLACEMENT CHARACTER;
+so are, in tsv and gift, the control characters other than tab and the
+line breaks.
+
+A regular output file is written beside its place and renamed into it when
+complete, with the owner, group and permissions of the file it replaces
+where they may be given; a FIFO or a device is written into as it is. An
+output that is the input file itself is refused.
+
+Exit status: 0 when every record was exported (entries that the format
+cannot carry aside); 1 when the input cannot be read or the output written
+(no output file is then left behind), or when the input ends in part of a
+record (the whole records are exported), or when a file of a results
+folder is skipped (the others are in the table), or when its decisions
+cannot be read (no table is then written); 2 for a command line that
+is not understood, or an output that is the input or in the results folder.</source>
+        <translation>Записывает пары «вопрос — ответ» файла теста testmaker в виде текста.
+
+Форматы:
+  text   нумерованный список для чтения
+  tsv    текстовый импорт Anki: через табуляцию, вопрос, затем ответ,
+         со строками заголовка Anki
+  csv    RFC 4180, строка заголовка question,answer и концы строк CRLF
+  gift   GIFT для Moodle: по вопросу с коротким ответом на каждую запись,
+         названному её номером и началом её текста; вопрос-эссе для записи
+         без ответа
+  jsonl  по одному объекту JSON {&quot;question&quot;: ..., &quot;answer&quot;: ...} в строке
+
+С --results ПАПКА программа записывает вместо этого сводную таблицу класса
+по папке результатов, где тест-опрос хранит по файлу на попытку: по строке
+на каждую завершённую попытку, в csv (по умолчанию) или xlsx. Попытки
+другого теста, чем тот, который проходило больше всего учеников (или тот,
+который назван в --test), незавершённые попытки и файлы, не являющиеся
+целыми попытками, называются в стандартном потоке ошибок и пропускаются;
+в папке ничего не меняется. Оценки те же, что в журнале: решения учителя
+из файла journal.decisions в папке (принятые ответы, оценённые открытые
+вопросы) применяются.
+
+Записи без вопроса или с вопросом из одних пробельных символов не попадают
+в tsv и gift, которые не могут их передать, и строка в стандартном потоке
+ошибок называет их номера; text, csv и jsonl сохраняют все записи.
+
+Тексты читаются в Windows-1251 и записываются в UTF-8. Байт 0x98, который
+в Windows-1251 не определён, записывается как U+FFFD REPLACEMENT CHARACTER;
+так же в tsv и gift записываются управляющие символы, кроме табуляции и
+переводов строки.
+
+Обычный выходной файл записывается рядом со своим местом и, когда готов,
+переименовывается в него, с владельцем, группой и правами файла, который он
+заменяет, где их можно задать; в FIFO или устройство запись идёт как есть.
+Вывод в сам входной файл отклоняется.
+
+Код возврата: 0, если экспортированы все записи (кроме тех, которые формат
+не может передать); 1, если вход не читается или вывод не записывается
+(выходной файл тогда не остаётся), или если вход кончается частью записи
+(целые записи экспортируются), или если файл папки результатов пропущен
+(остальные попадают в таблицу), или если не читаются решения учителя в ней
+(таблица тогда не записывается); 2 при непонятой командной строке, при
+выводе в сам входной файл или в папку результатов.</translation>
     </message>
 </context>
 </TS>

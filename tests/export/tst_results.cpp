@@ -1,10 +1,13 @@
 #include "AttemptFolder.h"
+#include "Journal.h"
+#include "JournalDecisions.h"
 #include "ResultsTable.h"
 #include "TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,6 +105,29 @@ QStringList snapshot(const QString &folder)
     return lines;
 }
 
+// A CSV of fields without quotes, commas or line breaks, as lines of cells.
+QList<QByteArrayList> cells(const QByteArray &csv)
+{
+    QList<QByteArrayList> table;
+    for (const QByteArray &line : csv.split('\n')) {
+        if (!line.isEmpty())
+            table << QByteArray(line).chopped(line.endsWith('\r') ? 1 : 0).split(',');
+    }
+    return table;
+}
+
+// What the teacher does in the journal: decide on a question's answer for
+// everyone who gave it, or on one pupil's question, or undo the last.
+struct Step
+{
+    enum class Kind { Answer, Attempt, Undo };
+    Kind kind = Kind::Undo;
+    std::int64_t record = 0;
+    // The answer, or the pupil whose attempt it is.
+    QString text;
+    Decision decision = Decision::NotMarked;
+};
+
 QByteArrayList sortedLines(const QByteArray &text)
 {
     QByteArrayList lines = text.split('\n');
@@ -111,6 +137,8 @@ QByteArrayList sortedLines(const QByteArray &text)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(QList<Step>)
 
 class TestResults : public QObject
 {
@@ -127,9 +155,14 @@ private slots:
     void commandLine_data();
     void commandLine();
     void xlsxReadsBackInLibreOfficeAsWritten();
+    void marksAreTheJournals_data();
+    void marksAreTheJournals();
+    void decisionsThatCannotBeReadGiveNoTable_data();
+    void decisionsThatCannotBeReadGiveNoTable();
 
 private:
     void writeClass();
+    std::map<QString, QString> writeGradedClass();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_folder;
@@ -375,6 +408,176 @@ void TestResults::xlsxReadsBackInLibreOfficeAsWritten()
           "Анна\",\"/srv/класс/test\",1,2,50,3,\"pc-01\",\"Париж\",1,"
           "\" =C2\",0,\"Опыт, \"\"в кавычках\"\"\nи вторая строка\",\n";
     QCOMPARE(back, expected);
+}
+
+// Three pupils at a test whose key says «Лев Толстой» and «7 Б» and whose
+// third question is open; Борис sat it with lower thresholds. The attempts'
+// ids by pupil.
+std::map<QString, QString> TestResults::writeGradedClass()
+{
+    const auto sat = [](const QString &pupil, int minutes, const QList<Answer> &answers,
+                        std::array<int, 3> thresholds = {90, 75, 50}) {
+        Attempt a = finished(pupil, u"pc-0%1"_s.arg(minutes), minutes, TestA, answers);
+        a.thresholds = thresholds;
+        a.tally();
+        return a;
+    };
+    const Attempt attempts[] {
+        sat(u"Анна"_s, 10,
+            {{1, u"Толстой"_s, Decision::Wrong},
+             {2, u"7 б"_s, Decision::Right},
+             {3, u"Потому что"_s, Decision::NotMarked}}),
+        sat(u"Борис"_s, 11,
+            {{1, u"толстой "_s, Decision::Wrong},
+             {2, u"7Б"_s, Decision::Wrong},
+             {3, u"Не знаю"_s, Decision::NotMarked}},
+            {60, 50, 40}),
+        sat(u"Вера"_s, 12,
+            {{1, u"Лев Толстой"_s, Decision::Right},
+             {2, u"7 Б"_s, Decision::Right},
+             {3, u"Потому что"_s, Decision::NotMarked}}),
+    };
+    std::map<QString, QString> ids;
+    for (const Attempt &a : attempts) {
+        if (writeAttempt(m_folderBytes, a).error != 0)
+            return {};
+        ids[a.pupil] = a.id;
+    }
+    return ids;
+}
+
+void TestResults::marksAreTheJournals_data()
+{
+    using Kind = Step::Kind;
+    QTest::addColumn<QList<Step>>("steps");
+    // Per pupil, in the order they finished (Анна, Борис, Вера): right,
+    // marked, percent, mark, and right 1 to right 3.
+    QTest::addColumn<QList<QByteArray>>("expected");
+    QTest::newRow("no decisions: the quiz's own marks")
+        << QList<Step> {} << QList<QByteArray> {"1,2,50,3,0,1,", "0,2,0,2,0,0,", "2,2,100,5,1,1,"};
+    QTest::newRow("an answer accepted and an open question graded")
+        << QList<Step> {{Kind::Answer, 1, u"Толстой"_s, Decision::Right},
+                        {Kind::Answer, 3, u"Потому что"_s, Decision::Right},
+                        {Kind::Answer, 3, u"не знаю"_s, Decision::Wrong}}
+        // Борис's «толстой » is Анна's «Толстой» by the quiz's rule.
+        << QList<QByteArray> {"3,3,100,5,1,1,1", "1,3,33,2,1,0,0", "3,3,100,5,1,1,1"};
+    QTest::newRow("decisions taken back, by undo and by the quiz's own marks")
+        << QList<Step> {{Kind::Answer, 1, u"Толстой"_s, Decision::Right},
+                        {Kind::Answer, 2, u"7Б"_s, Decision::Right},
+                        {Kind::Undo, 0, {}, Decision::NotMarked},
+                        {Kind::Answer, 2, u"7 Б"_s, Decision::Wrong},
+                        {Kind::Answer, 2, u"7 Б"_s, Decision::NotMarked}}
+        // Half right is a 4 by the thresholds Борис sat with.
+        << QList<QByteArray> {"2,2,100,5,1,1,", "1,2,50,4,1,0,", "2,2,100,5,1,1,"};
+    QTest::newRow("a pupil's own decision over the one on the answer")
+        << QList<Step> {{Kind::Answer, 1, u"Толстой"_s, Decision::Right},
+                        {Kind::Attempt, 1, u"Борис"_s, Decision::Wrong},
+                        {Kind::Answer, 3, u"Потому что"_s, Decision::Wrong},
+                        {Kind::Attempt, 3, u"Вера"_s, Decision::Right}}
+        << QList<QByteArray> {"2,3,66,3,1,1,0", "0,2,0,2,0,0,", "3,3,100,5,1,1,1"};
+}
+
+// The exporter's table of a folder the teacher graded is the journal's own
+// export of it, cell by cell, and its figures are the ones decided.
+void TestResults::marksAreTheJournals()
+{
+    QFETCH(QList<Step>, steps);
+    QFETCH(QList<QByteArray>, expected);
+    const std::map<QString, QString> ids = writeGradedClass();
+    QCOMPARE(ids.size(), std::size_t(3));
+    {
+        Journal journal(m_folder, sha(TestA), false);
+        for (const Step &step : steps) {
+            if (step.kind == Step::Kind::Answer)
+                journal.decideAnswer(step.record, step.text, step.decision);
+            else if (step.kind == Step::Kind::Attempt)
+                journal.decideAttempt(ids.at(step.text), step.record, step.decision);
+            else
+                journal.undoStack()->undo();
+        }
+        QCOMPARE(journal.exportClassTable(m_dir->filePath(u"journal.csv"_s), false), QString());
+    }
+    const QStringList before = snapshot(m_folder);
+    const Run run = runExporter({u"--results"_s, m_folder});
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(snapshot(m_folder), before);
+
+    const QList<QByteArrayList> exported = cells(run.out);
+    const QList<QByteArrayList> journals
+        = cells(TestSupport::fileContents(m_dir->filePath(u"journal.csv"_s)));
+    QCOMPARE(exported.size(), journals.size());
+    for (qsizetype row = 0; row < exported.size(); ++row)
+        QCOMPARE(exported[row], journals[row]);
+
+    const QByteArrayList header = exported.value(0);
+    QCOMPARE(header.mid(4, 4), (QByteArrayList {"right", "marked", "percent", "mark"}));
+    QCOMPARE((QByteArrayList {header.value(10), header.value(12), header.value(14)}),
+             (QByteArrayList {"right 1", "right 2", "right 3"}));
+    QList<QByteArray> figures;
+    for (const QByteArrayList &row : exported.mid(1))
+        figures << (row.mid(4, 4) + QByteArrayList {row.value(10), row.value(12), row.value(14)}).join(',');
+    QCOMPARE(figures, expected);
+}
+
+void TestResults::decisionsThatCannotBeReadGiveNoTable_data()
+{
+    QTest::addColumn<QByteArray>("contents"); // "fifo", "folder" or the file's bytes
+    QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<QByteArray>("reason");
+    const QByteArray torn = R"({"format": "testmaker-journal", "version": 1, "answers": [)";
+    QJsonParseError parse;
+    (void)QJsonDocument::fromJson(torn, &parse);
+    QTest::newRow("torn") << torn << false << parse.errorString().toUtf8();
+    QTest::newRow("another program's")
+        << QByteArray(R"({"format": "other"})") << false << QByteArray("not a journal's file");
+    QTest::newRow("a later version") << QByteArray(R"({"format": "testmaker-journal", "version": 2})")
+                                     << false << QByteArray("version 2");
+    QTest::newRow("a decision of no known kind") << QByteArray(
+        R"({"format": "testmaker-journal", "version": 1, "answers": [)"
+        R"({"record": 1, "answer": "x", "decision": "maybe", "at": "2026-12-25T10:00:00.000Z"}]})")
+                                                 << false << QByteArray("answers[0]");
+    QTest::newRow("not allowed to read") << QByteArray(R"({"format": "testmaker-journal", "version": 1})")
+                                         << true << QByteArray("Permission denied");
+    QTest::newRow("a FIFO, which nothing writes")
+        << QByteArray("fifo") << false << QByteArray("not a regular file");
+    QTest::newRow("a folder") << QByteArray("folder") << false << QByteArray("not a regular file");
+}
+
+// A table with the quiz's marks where the teacher decided otherwise would
+// differ from the journal unseen: none is written, and the file is named.
+void TestResults::decisionsThatCannotBeReadGiveNoTable()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, unreadable);
+    QFETCH(QByteArray, reason);
+    QCOMPARE(writeGradedClass().size(), std::size_t(3));
+    const QByteArray path = m_folderBytes + '/' + JournalDecisions::FileName;
+    if (contents == "fifo") {
+        QCOMPARE(::mkfifo(path.constData(), 0666), 0);
+    } else if (contents == "folder") {
+        QCOMPARE(::mkdir(path.constData(), 0777), 0);
+    } else {
+        QVERIFY(TestSupport::writeFile(QFile::decodeName(path), contents));
+        if (unreadable)
+            QVERIFY(QFile::setPermissions(QFile::decodeName(path), QFileDevice::Permissions()));
+    }
+    QVERIFY(QFile::setPermissions(m_dir->path(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                      | QFileDevice::ExeGroup | QFileDevice::ExeOther
+                                      | QFileDevice::WriteOther));
+    const QStringList before = snapshot(m_folder);
+    const QString output = m_dir->filePath(u"class.csv"_s);
+    for (const QStringList &to : {QStringList(), QStringList {u"-o"_s, output}}) {
+        const Run run = runExporter(QStringList {u"--results"_s, m_folder} + to, unreadable);
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.err,
+                 "testmaker-export: " + path + ": the teacher's decisions cannot be read (" + reason
+                     + "); no table is written, for its marks would not be the journal's\n");
+        QVERIFY(!QFile::exists(output));
+    }
+    QCOMPARE(snapshot(m_folder), before);
 }
 
 QTEST_GUILESS_MAIN(TestResults)
