@@ -1,6 +1,7 @@
 #include "AttemptFolder.h"
 #include "Journal.h"
 #include "JournalDecisions.h"
+#include "OfficeReadBack.h"
 #include "ResultsTable.h"
 #include "TestSupport.h"
 
@@ -382,21 +383,9 @@ void TestResults::xlsxReadsBackInLibreOfficeAsWritten()
     QVERIFY(run.out.startsWith("PK\x03\x04"));
     QVERIFY(TestSupport::writeFile(u"class.xlsx"_s, run.out));
 
-    // LibreOffice in a home and profile of its own, writing CSV in UTF-8
-    // with every text cell quoted: a number stays bare, and a formula would
-    // show its result, not its text.
-    QProcess office;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"HOME"_s, m_dir->path());
-    office.setProcessEnvironment(environment);
-    office.setWorkingDirectory(m_dir->path());
-    office.start(u"soffice"_s,
-                 {u"-env:UserInstallation=file://%1/profile"_s.arg(m_dir->path()), u"--headless"_s,
-                  u"--convert-to"_s, u"csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true"_s, u"--outdir"_s,
-                  m_dir->filePath(u"back"_s), u"class.xlsx"_s});
-    QVERIFY(office.waitForFinished(120000));
-    QCOMPARE(office.exitCode(), 0);
-    const QByteArray back = TestSupport::fileContents(m_dir->filePath(u"back/class.csv"_s));
+    QString why;
+    const QByteArray back = TestSupport::officeCsv(u"class.xlsx"_s, m_dir->path(), why);
+    QVERIFY2(!back.isEmpty(), qPrintable(why));
     const QByteArray expected
         = "\"finished "
           "at\",\"seconds\",\"pupil\",\"test\",\"right\",\"marked\",\"percent\",\"mark\",\"computer\","

@@ -3,6 +3,7 @@
 #include "Journal.h"
 #include "JournalDecisions.h"
 #include "JournalModels.h"
+#include "OfficeReadBack.h"
 #include "QuestionFigures.h"
 #include "TestSupport.h"
 
@@ -72,6 +73,7 @@ private slots:
     void laterDecisionWinsTheMerge();
     void unreadableDecisionsFileIsNotWrittenOver();
     void classTableExportAppliesTheDecisions();
+    void classTableXlsxReadsBackInLibreOfficeAsWritten();
     void figuresOfQuestions_data();
     void figuresOfQuestions();
     void distinctAnswersFollowTheQuizRule();
@@ -376,6 +378,45 @@ void TestJournal::classTableExportAppliesTheDecisions()
     QCOMPARE(journal.exportClassTable(xlsx, true), QString());
     QVERIFY(TestSupport::fileContents(xlsx).startsWith("PK\x03\x04"));
     QCOMPARE(journal.exportClassTable(m_dir->filePath(u"missing/class.csv"_s), false).isEmpty(), false);
+}
+
+// The journal's workbook as a spreadsheet reads it: every value as the
+// table has it with the decisions applied, texts that look like formulas
+// or numbers kept as texts, and Cyrillic whole.
+void TestJournal::classTableXlsxReadsBackInLibreOfficeAsWritten()
+{
+    REQUIRE_TOOL("soffice");
+    const QString graded = m_dir->filePath(u"graded.results"_s);
+    const auto sat
+        = [&](const QString &id, const QString &pupil, int minute, const std::vector<Asked> &asked) {
+              Attempt a = attempt(id, pupil, asked);
+              a.computer = id.left(4);
+              a.started = QDateTime(QDate(2026, 12, 25), QTime(9, minute), Qt::UTC);
+              a.finished = a.started.addSecs(a.seconds);
+              write(graded, a);
+          };
+    sat(u"pc-1-anna"_s, u"Анна"_s, 0,
+        {{1, u"Лев Толстой"_s, u"Толстой"_s}, {2, u"7 Б"_s, u"7Б"_s}, {3, QString(), u"=1+3"_s}});
+    sat(u"pc-2-petr"_s, u"Пётр Ёлкин"_s, 1,
+        {{1, u"Лев Толстой"_s, u"-5"_s}, {2, u"7 Б"_s, u"7 б"_s}, {3, QString(), u"Не знаю"_s}});
+    Journal journal(graded, version("first"), false);
+    journal.decideAnswer(1, u"Толстой"_s, Decision::Right);
+    journal.decideAnswer(3, u"=1+3"_s, Decision::Right);
+    QCOMPARE(journal.exportClassTable(m_dir->filePath(u"class.xlsx"_s), true), QString());
+
+    QString why;
+    const QByteArray back = TestSupport::officeCsv(m_dir->filePath(u"class.xlsx"_s), m_dir->path(), why);
+    QVERIFY2(!back.isEmpty(), qPrintable(why));
+    // Анна: «Толстой» accepted and her open answer graded right, 2 of 3;
+    // Пётр: 1 of 2, his open answer not marked.
+    const QByteArray expected
+        = "\"finished at\",\"seconds\",\"pupil\",\"test\",\"right\",\"marked\",\"percent\",\"mark\","
+          "\"computer\",\"answer 1\",\"right 1\",\"answer 2\",\"right 2\",\"answer 3\",\"right 3\"\n"
+          "\"2026-12-25T09:05:00Z\",300,\"Анна\",\"test\",2,3,66,3,\"pc-1\",\"Толстой\",1,\"7Б\",0,\"=1+3\","
+          "1\n"
+          "\"2026-12-25T09:06:00Z\",300,\"Пётр Ёлкин\",\"test\",1,2,50,3,\"pc-2\",\"-5\",0,\"7 б\",1,"
+          "\"Не знаю\",\n";
+    QCOMPARE(back, expected);
 }
 
 void TestJournal::figuresOfQuestions_data()
