@@ -20,19 +20,6 @@ constexpr int MaxTextLength = 255; // a record's text, in characters
 // Integers beyond this are not exact in a JSON number of other readers.
 constexpr double MaxInteger = 9007199254740992.0;
 
-QString decisionName(Decision decision)
-{
-    switch (decision) {
-    case Decision::Right:
-        return u"right"_s;
-    case Decision::Wrong:
-        return u"wrong"_s;
-    case Decision::NotMarked:
-        break;
-    }
-    return u"not marked"_s;
-}
-
 QString stateName(Attempt::State state)
 {
     return state == Attempt::State::Finished ? u"finished"_s : u"in progress"_s;
@@ -136,6 +123,19 @@ private:
 };
 
 } // namespace
+
+QString decisionName(Decision decision)
+{
+    switch (decision) {
+    case Decision::Right:
+        return u"right"_s;
+    case Decision::Wrong:
+        return u"wrong"_s;
+    case Decision::NotMarked:
+        break;
+    }
+    return u"not marked"_s;
+}
 
 int markFor(std::int64_t right, std::int64_t marked, const std::array<int, 3> &thresholds)
 {

@@ -99,6 +99,9 @@ struct AttemptError
 // The mark of right out of marked by thresholds: 5, 4, 3 or 2.
 [[nodiscard]] int markFor(std::int64_t right, std::int64_t marked, const std::array<int, 3> &thresholds);
 
+// A decision as an attempt file names it: "right", "wrong", "not marked".
+[[nodiscard]] QString decisionName(Decision decision);
+
 // Whether id may name an attempt's files: 1 to 100 of A-Z, a-z, 0-9, ".",
 // "_" and "-".
 [[nodiscard]] bool isAttemptId(const QString &id);

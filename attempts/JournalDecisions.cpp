@@ -23,27 +23,18 @@ namespace {
 const QString FormatName = u"testmaker-journal"_s;
 constexpr int FormatVersion = 1;
 
-QString decisionName(Decision decision)
+// As an attempt file names a decision, but for one taken back: "none".
+QString entryName(Decision decision)
 {
-    switch (decision) {
-    case Decision::Right:
-        return u"right"_s;
-    case Decision::Wrong:
-        return u"wrong"_s;
-    case Decision::NotMarked:
-        break;
-    }
-    return u"none"_s;
+    return decision == Decision::NotMarked ? u"none"_s : decisionName(decision);
 }
 
-std::optional<Decision> decisionNamed(const QString &name)
+std::optional<Decision> entryNamed(const QString &name)
 {
-    if (name == u"right"_s)
-        return Decision::Right;
-    if (name == u"wrong"_s)
-        return Decision::Wrong;
-    if (name == u"none"_s)
-        return Decision::NotMarked;
+    for (const Decision decision : {Decision::Right, Decision::Wrong, Decision::NotMarked}) {
+        if (name == entryName(decision))
+            return decision;
+    }
     return std::nullopt;
 }
 
@@ -104,7 +95,7 @@ QByteArray JournalDecisions::toJson() const
     QJsonArray answers, attempts;
     for (const auto &[key, value] : m_entries) {
         QJsonObject object {{u"record"_s, qint64(key.record)},
-                            {u"decision"_s, decisionName(value.decision)},
+                            {u"decision"_s, entryName(value.decision)},
                             {u"at"_s, value.at.toUTC().toString(Qt::ISODateWithMs)}};
         if (key.kind == DecisionKey::Kind::Answer) {
             object.insert(u"answer"_s, key.key);
@@ -143,7 +134,7 @@ std::optional<JournalDecisions> JournalDecisions::fromJson(const QByteArray &byt
         const QJsonArray list = root.value(listName).toArray();
         for (qsizetype i = 0; i < list.size(); ++i) {
             const QJsonObject object = list.at(i).toObject();
-            const auto decision = decisionNamed(object.value(u"decision"_s).toString());
+            const auto decision = entryNamed(object.value(u"decision"_s).toString());
             const QDateTime at = QDateTime::fromString(object.value(u"at"_s).toString(), Qt::ISODateWithMs);
             const qint64 record = object.value(u"record"_s).toInteger(-1);
             if (!decision || !at.isValid() || record < 1 || !object.value(keyName).isString()) {
