@@ -158,7 +158,8 @@ bool readDecisions(const QString &folder, JournalDecisions &decisions, QString &
 
 bool readDecisions(const QByteArray &folder, JournalDecisions &decisions, QString &error)
 {
-    const QByteArray path = folder + '/' + JournalDecisions::FileName;
+    const QByteArray path = folder.isEmpty() ? QByteArray(JournalDecisions::FileName)
+                                             : folder + '/' + JournalDecisions::FileName;
     // Without O_NONBLOCK a FIFO under the name would hold the reader until
     // something wrote into it.
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
