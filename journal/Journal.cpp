@@ -56,10 +56,12 @@ void Journal::reloadDecisions()
     JournalDecisions theirs;
     QString error;
     if (!readDecisions(folder(), theirs, error)) {
-        emit message(tr("The decisions file %1 could not be read: %2")
-                         .arg(QDir::toNativeSeparators(info.filePath()), error));
+        m_decisionsError = tr("The decisions file %1 could not be read: %2")
+                               .arg(QDir::toNativeSeparators(info.filePath()), error);
+        emit message(m_decisionsError);
         return;
     }
+    m_decisionsError.clear();
     m_decisionsSize = info.exists() ? info.size() : -1;
     m_decisionsModified = info.lastModified();
     const int taken = m_decisions.merge(theirs);
@@ -111,6 +113,10 @@ void Journal::merged(int taken)
 
 QString Journal::exportClassTable(const QString &path, bool xlsx) const
 {
+    // As the exporter: a table without the teacher's decisions would give
+    // other marks than the window shows, and nobody would notice.
+    if (!m_decisionsError.isEmpty())
+        return m_decisionsError;
     AttemptListing listing;
     for (int row = 0; row < m_model.rowCount(); ++row) {
         const Attempt &attempt = m_model.attempt(row);

@@ -46,7 +46,8 @@ public:
 
     // The class table of the counted version's finished attempts with the
     // decisions applied, in the exporter's columns, as CSV or as an XLSX
-    // workbook, made whole at path: empty, or why it was not written.
+    // workbook, made whole at path: empty, or why it was not written (also
+    // while the decisions file cannot be read).
     [[nodiscard]] QString exportClassTable(const QString &path, bool xlsx) const;
 
 public slots:
@@ -70,6 +71,7 @@ private:
     QUndoStack m_undo;
     QTimer m_decisionsPoll;
     bool m_loaded = false;
+    QString m_decisionsError; // why the decisions file was last unreadable
     qint64 m_decisionsSize = -1;
     QDateTime m_decisionsModified;
 };

@@ -349,6 +349,15 @@ void TestJournal::unreadableDecisionsFileIsNotWrittenOver()
     QCOMPARE(TestSupport::fileContents(path), torn);
     QVERIFY(!told.isEmpty());
     QVERIFY2(told.last().at(0).toString().contains(u"not written"), qPrintable(told.last().at(0).toString()));
+    // Nor is a class table without the decisions in it, as the exporter refuses.
+    const QString csv = m_dir->filePath(u"class.csv"_s);
+    const QString refused = journal.exportClassTable(csv, false);
+    QVERIFY2(refused.contains(QString::fromLatin1(JournalDecisions::FileName)), qPrintable(refused));
+    QVERIFY(!QFileInfo::exists(csv));
+    // Once the file reads again, the table is written.
+    QVERIFY(QFile::remove(path));
+    journal.reloadDecisions();
+    QCOMPARE(journal.exportClassTable(csv, false), QString());
 }
 
 void TestJournal::classTableExportAppliesTheDecisions()
