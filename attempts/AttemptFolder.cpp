@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <iterator>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -72,6 +73,78 @@ int writeWhole(const QByteArray &path, const QByteArray &bytes)
     if (!writeAll(file.descriptor(), bytes.constData(), std::size_t(bytes.size())))
         return errno;
     return file.commit();
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isStamp(const QByteArray &text)
+{
+    // As stamp() writes it: 20261225T093000Z.
+    if (text.size() != 16 || text[8] != 'T' || text[15] != 'Z')
+        return false;
+    return std::all_of(text.begin(), text.begin() + 8, isDigit)
+        && std::all_of(text.begin() + 9, text.begin() + 15, isDigit);
+}
+
+// Whether name is the store's temporary (a file's name, ".", 16 hex digits:
+// temporaryNameBeside()) of one of the files of the attempt id.
+bool isTemporaryOf(const QByteArray &name, const QByteArray &id)
+{
+    constexpr qsizetype RandomPart = 17;
+    if (name.size() <= RandomPart)
+        return false;
+    const QByteArray random = name.right(RandomPart);
+    if (random[0] != '.'
+        || !std::all_of(random.begin() + 1, random.end(),
+                        [](char c) { return isDigit(c) || (c >= 'a' && c <= 'f'); }))
+        return false;
+    const QByteArray target = name.chopped(RandomPart);
+    for (const QByteArray &suffix : {InProgressSuffix, FinishedSuffix}) {
+        const QByteArray tail = '-' + id + suffix;
+        if (target.endsWith(tail) && isStamp(target.chopped(tail.size())))
+            return true;
+    }
+    return false;
+}
+
+// Removes what saves of this attempt killed on the way left in folder: the
+// temporaries of its files. On a share no lock crosses computers, so a save
+// still going on another one cannot be told from a dead one; but only the
+// computers that sat this attempt write its names, and once it is finished
+// none has anything newer to write. A frozen computer that wakes and finds
+// its temporary gone fails that save and keeps the attempt in its own
+// unsent folder. A temporary that a run on this computer holds locked is
+// its own live save, and stays.
+void removeDeadSaves(const QByteArray &folder, const QByteArray &id)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    std::vector<QByteArray> dead;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (isTemporaryOf(name, id))
+            dead.push_back(folder + '/' + name);
+    }
+    ::closedir(dir);
+    for (const QByteArray &path : dead) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat status
+        {
+        };
+        const bool unheld
+            = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        // Closed before the name goes: a FUSE file system keeps an open
+        // file that loses its name as a hidden one.
+        ::close(fd);
+        if (unheld)
+            ::unlink(path.constData());
+    }
 }
 
 void readOne(int folderFd, const QByteArray &name, AttemptListing &listing)
@@ -167,6 +240,7 @@ AttemptWrite writeAttempt(const QByteArray &givenFolder, const Attempt &attempt)
             outcome.leftoverError = syncFolder(folder.toStdString());
         else if (errno != ENOENT)
             outcome.leftoverError = errno;
+        removeDeadSaves(folder, attempt.id.toLatin1());
     }
     return outcome;
 }

@@ -41,8 +41,11 @@ struct AttemptWrite
 // with the mode the umask gives; an existing folder's mode is left as it
 // is), through the store's TAtomicFile: it appears complete or not at all.
 // A finished attempt replaces its in-progress file: the finished one is in
-// place and on the disk before the other is removed. Writing the same
-// attempt again replaces its file, never adds a second one.
+// place and on the disk before the other is removed, and so are the
+// temporaries that saves of this attempt killed on the way left beside its
+// files (NAME. and 16 hex digits), unless a run on this computer holds one
+// locked. Writing the same attempt again replaces its file, never adds a
+// second one.
 [[nodiscard]] AttemptWrite writeAttempt(const QByteArray &folder, const Attempt &attempt);
 
 struct AttemptFile

@@ -794,9 +794,10 @@ void QuizCoreTest::killedComputerIsGoneOnWith()
     keeper.keep(flow.attempt());
     QTRY_VERIFY(!keeper.status().busy);
     QCOMPARE(keeper.status().where, AttemptKeeper::Where::Folder);
-    // Once: the finished file in place of the one in progress.
-    const QStringList names = QDir(mount).entryList({QStringLiteral("*.json")}, QDir::Files);
-    QCOMPARE(names.size(), 1);
+    // Once: the finished file in place of the one in progress, and nothing
+    // else, the killed save's temporary neither.
+    const QStringList names = QDir(mount).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(names, QStringList {QFileInfo(QFile::decodeName(keeper.status().path)).fileName()});
     QVERIFY(!names[0].contains(QStringLiteral("inprogress")));
 }
 
