@@ -38,13 +38,13 @@ QByteArray withoutTrailingSlashes(QByteArray path)
 
 // The results place as a folder to write into: made when missing, refused
 // when it is anything else.
-int prepareFolder(const QByteArray &folder)
+int prepareFolder(const QByteArray &folder, MissingFolder missing)
 {
     struct stat status
     {
     };
     if (::lstat(folder.constData(), &status) != 0) {
-        if (errno != ENOENT)
+        if (errno != ENOENT || missing == MissingFolder::Refuse)
             return errno;
         // Another computer may make it at the same moment.
         if (::mkdir(folder.constData(), 0777) != 0 && errno != EEXIST)
@@ -219,7 +219,7 @@ QByteArray attemptFileName(const Attempt &attempt)
     return stamp(attempt.finished) + '-' + attempt.id.toLatin1() + FinishedSuffix;
 }
 
-AttemptWrite writeAttempt(const QByteArray &givenFolder, const Attempt &attempt)
+AttemptWrite writeAttempt(const QByteArray &givenFolder, const Attempt &attempt, MissingFolder missing)
 {
     const QByteArray folder = withoutTrailingSlashes(givenFolder);
     AttemptWrite outcome;
@@ -229,7 +229,7 @@ AttemptWrite writeAttempt(const QByteArray &givenFolder, const Attempt &attempt)
         return outcome;
     }
     outcome.path = folder;
-    if ((outcome.error = prepareFolder(folder)))
+    if ((outcome.error = prepareFolder(folder, missing)))
         return outcome;
     outcome.path = folder + '/' + attemptFileName(attempt);
     if ((outcome.error = writeWhole(outcome.path, attempt.toJson())))

@@ -120,6 +120,33 @@ room_computer() {
     fi
 }
 
+# Runs COMMAND in the mount namespace of the computer at MOUNT (that of its
+# program), or on the machine's own mounts where it has none of its own.
+#   room_at MOUNT COMMAND...
+room_at() {
+    local mount=$1
+    shift
+    if [ "$room_mounts" = own ]; then
+        nsenter -t "$(sed -n 2p "$mount.pids")" -m -- "$@"
+    else
+        "$@"
+    fi
+}
+
+# The computer at MOUNT mounts the share again, as its user or desktop
+# would once the server is back, after its sshfs ended.
+room_remount() {
+    local mount=$1
+    local enter=()
+    [ "$room_mounts" = own ] && enter=(nsenter -t "$(sed -n 2p "$mount.pids")" -m --)
+    # nsenter becomes sshfs: the id kept is sshfs's.
+    "${enter[@]}" sshfs -f -o "$ROOM_SSHFS_OPTIONS" "$ROOM_SSHFS_REMOTE" "$mount" 2>>"$mount.sshfs.log" &
+    echo $! >>"$mount.pids"
+    for _ in $(seq 200); do room_at "$mount" mountpoint -q "$mount" && return 0; sleep 0.05; done
+    cat "$mount.sshfs.log"
+    fail "sshfs did not mount $mount again"
+}
+
 # Ends what the computers and the server left running, by their ids.
 room_cleanup() {
     for list in "$work"/*.pids; do

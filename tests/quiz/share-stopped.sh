@@ -8,12 +8,17 @@
 # result page's button): then it is in the results folder once and whole,
 # with the answers given while the share was away, and the local copy is
 # gone.
-#   share-stopped.sh ROOM_PUPIL TESTMAKER_EXPORT
+# HOW is how the computer's mount lives through it: "reconnect" (sshfs's
+# reconnect option: the mount stays and answers again once the server is
+# back) or "remount" (without it sshfs ends with its connection, leaving the
+# bare mount point, on which nothing may be written; the computer mounts the
+# share again once the server is back).
+#   share-stopped.sh ROOM_PUPIL TESTMAKER_EXPORT HOW
 set -euo pipefail
 
 fail() {
     echo "FAIL: $*"
-    [ -f "${work:-}/pupil.err" ] && cat "$work/pupil.err"
+    [ -f "${work:-}/pupil.err" ] && cat "$work/pupil.out" "$work/pupil.err"
     [ -f "${work:-}/sshd.log" ] && tail -n 20 "$work/sshd.log"
     exit 1
 }
@@ -22,6 +27,7 @@ room_namespaces "$0" "$@"
 
 pupil_program=$(realpath "$1")
 export_program=$(realpath "$2")
+how=$3
 work=$(mktemp -d)
 share="$work/share"
 trap 'room_cleanup; rm -rf "$work"' EXIT
@@ -35,6 +41,11 @@ field() {
 for i in $(seq 40); do field "Question $i?"; field "$i"; done >"$share/test"
 
 sftp_prepare
+case "$how" in
+reconnect) ;;
+remount) ROOM_SSHFS_OPTIONS=${ROOM_SSHFS_OPTIONS/,reconnect/} ;;
+*) fail "HOW is reconnect or remount, not $how" ;;
+esac
 sftp_start
 
 # Wait until PATH exists, for at most a minute.
@@ -54,8 +65,17 @@ await "$work/go-on.reached" "the pupil did not keep twenty answers"
 [ "$(find "$results" -mindepth 1 | wc -l)" = 1 ] || fail "not one attempt in progress after twenty answers"
 
 sftp_kill
+if [ "$how" = remount ]; then
+    sshfs=$(sed -n 1p "$mount.pids")
+    for _ in $(seq 600); do ps -o stat= -p "$sshfs" | grep -qv Z || break; sleep 0.1; done
+    ! ps -o stat= -p "$sshfs" | grep -qv Z || fail "sshfs without reconnect lives on after its server was killed"
+fi
 touch "$work/go-on"
 await "$work/deliver.reached" "the pupil did not finish after the server was killed"
+if [ "$how" = remount ]; then
+    [ -z "$(room_at "$mount" find "$mount" -mindepth 1)" ] ||
+        fail "the attempt was written on the bare mount point: $(room_at "$mount" find "$mount" -mindepth 1)"
+fi
 
 # Finished, and kept on the computer: the server's folder has nothing of
 # what came after the kill.
@@ -77,6 +97,7 @@ grep -q 'pupil отвечает на вопрос 20: ' "$on_share" || fail "the
 ! grep -q 'pupil отвечает на вопрос 21: ' "$on_share" || fail "an answer after the kill reached the share"
 
 sftp_start
+[ "$how" = reconnect ] || room_remount "$mount"
 touch "$work/deliver"
 wait "$pupil" || fail "the pupil could not deliver the attempt once the server was back"
 grep -qx delivered "$work/pupil.out" || fail "the pupil did not say it delivered"
@@ -97,4 +118,4 @@ esac
 for q in 1 20 21 40; do
     grep -q "pupil отвечает на вопрос $q: " "$work/class.csv" || fail "answer $q is not in the class table"
 done
-echo "PASS: the SFTP server killed after 20 of 40 answers ($ROOM_NETWORK network, $room_mounts mount namespace): kept locally ($(sed -n 's/^kept locally in .*: //p' "$work/pupil.out")), delivered once the server was back, once and whole"
+echo "PASS: the SFTP server killed after 20 of 40 answers ($how; $ROOM_NETWORK network, $room_mounts mount namespace): kept locally ($(sed -n 's/^kept locally in .*: //p' "$work/pupil.out")), delivered once the server was back, once and whole"

@@ -65,6 +65,8 @@ private slots:
     void aPlaceThatIsNoFolderIsRefusedAndKeptLocally_data();
     void aPlaceThatIsNoFolderIsRefusedAndKeptLocally();
     void shareGoneKeepsLocallyAndDeliversOnce();
+    void aResultsFolderThatWentAwayIsNotMadeAgain_data();
+    void aResultsFolderThatWentAwayIsNotMadeAgain();
     void killedComputerIsGoneOnWith_data();
     void killedComputerIsGoneOnWith();
 
@@ -707,6 +709,56 @@ void QuizCoreTest::shareGoneKeepsLocallyAndDeliversOnce()
         QCOMPARE(QDir(QFile::decodeName(unsent)).entryList(QDir::Files).size(), 0);
         QCOMPARE(keeper.unsentCount(), 0);
     }
+}
+
+void QuizCoreTest::aResultsFolderThatWentAwayIsNotMadeAgain_data()
+{
+    QTest::addColumn<bool>("keptFirst");
+    QTest::newRow("after an answer kept there") << true;
+    QTest::newRow("there at the start's delivery") << false;
+}
+
+void QuizCoreTest::aResultsFolderThatWentAwayIsNotMadeAgain()
+{
+    // A share's sshfs mount that ended leaves its bare mount point: the
+    // results folder on it is missing, and one made there would be on this
+    // computer's disk, where the teacher never looks.
+    QFETCH(bool, keptFirst);
+    const QString results = m_dir->filePath(QStringLiteral("share/test.results"));
+    QVERIFY(QDir().mkpath(results));
+    const QByteArray folder = QFile::encodeName(results);
+    const QByteArray unsent = QFile::encodeName(m_dir->filePath(QStringLiteral("unsent")));
+    QuizFlow flow;
+    QCOMPARE(flow.open(testFile({{"a?", "1"}, {"b?", "2"}})), 0);
+    flow.start(QStringLiteral("Аня"));
+    AttemptKeeper keeper(folder, unsent);
+    if (keptFirst)
+        keeper.keep(flow.attempt());
+    else
+        keeper.deliver();
+    QTRY_VERIFY(!keeper.status().busy);
+    QCOMPARE(readAttempts(folder).attempts.size(), keptFirst ? 1U : 0U);
+
+    QVERIFY(QDir(results).removeRecursively());
+    flow.setAnswer(QStringLiteral("1"));
+    flow.next();
+    flow.setAnswer(QStringLiteral("2"));
+    flow.finish(false);
+    keeper.keep(flow.attempt());
+    QTRY_VERIFY(!keeper.status().busy);
+    QCOMPARE(keeper.status().where, AttemptKeeper::Where::Locally);
+    QCOMPARE(keeper.status().error, ENOENT);
+    QVERIFY(!QFileInfo::exists(results));
+    QCOMPARE(readAttempts(unsent).attempts.size(), 1U);
+
+    // The folder back: delivered there.
+    QVERIFY(QDir().mkpath(results));
+    keeper.deliver();
+    QTRY_VERIFY(!keeper.status().busy);
+    const AttemptListing delivered = readAttempts(folder);
+    QCOMPARE(delivered.attempts.size(), 1U);
+    QCOMPARE(delivered.attempts[0].attempt, flow.attempt());
+    QCOMPARE(keeper.unsentCount(), 0);
 }
 
 void QuizCoreTest::killedComputerIsGoneOnWith_data()
