@@ -13,11 +13,6 @@
 #   classroom.sh ROOM_PUPIL TESTMAKER_EXPORT TESTMAKER_QUIZ
 set -euo pipefail
 
-fail() {
-    echo "FAIL: $*"
-    [ -f "${work:-}/sshd.log" ] && tail -n 20 "$work/sshd.log"
-    exit 1
-}
 . "$(dirname "$0")/sftp-room.sh"
 # The server in a network namespace of its own, each computer in a mount
 # namespace of its own, where unshare can make them.

@@ -2,8 +2,18 @@
 # (openssh-server on the loopback address, with a host key and a
 # configuration of its own) and the computers that mount its folder with
 # sshfs, each in a mount namespace of its own where unshare can make one.
-# The caller sets "work" (its temporary folder) and "share" (the server's
-# folder) and defines fail(); room_cleanup is for its exit trap.
+# The caller sets "work" (its temporary folder), "share" (the server's
+# folder) and "room_logs" (what to show on a failure, the server's own log
+# always among them); room_cleanup is for its exit trap.
+
+room_logs=()
+fail() {
+    echo "FAIL: $*"
+    for log in "${room_logs[@]}" "${work:-}/sshd.log"; do
+        [ -f "$log" ] && { echo "--- $log"; tail -n 20 "$log"; }
+    done
+    exit 1
+}
 
 # Runs the calling script again in a network namespace of its own, so that
 # the server's loopback is the test's alone, and learns whether each

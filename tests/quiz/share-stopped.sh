@@ -16,12 +16,6 @@
 #   share-stopped.sh ROOM_PUPIL TESTMAKER_EXPORT HOW
 set -euo pipefail
 
-fail() {
-    echo "FAIL: $*"
-    [ -f "${work:-}/pupil.err" ] && cat "$work/pupil.out" "$work/pupil.err"
-    [ -f "${work:-}/sshd.log" ] && tail -n 20 "$work/sshd.log"
-    exit 1
-}
 . "$(dirname "$0")/sftp-room.sh"
 room_namespaces "$0" "$@"
 
@@ -30,6 +24,7 @@ export_program=$(realpath "$2")
 how=$3
 work=$(mktemp -d)
 share="$work/share"
+room_logs=("$work/pupil.out" "$work/pupil.err")
 trap 'room_cleanup; rm -rf "$work"' EXIT
 mkdir -p "$share"
 

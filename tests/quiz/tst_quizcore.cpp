@@ -30,6 +30,22 @@ using Verdict = QuizFlow::Verdict;
 Q_DECLARE_METATYPE(Verdict)
 Q_DECLARE_METATYPE(Decision)
 
+namespace {
+
+// The pupil answers both questions of a two-question test and finishes;
+// the keeping of the finished attempt is waited for.
+void answerTwoAndFinish(QuizFlow &flow, AttemptKeeper &keeper)
+{
+    flow.setAnswer(QStringLiteral("1"));
+    flow.next();
+    flow.setAnswer(QStringLiteral("2"));
+    flow.finish(false);
+    keeper.keep(flow.attempt());
+    QTRY_VERIFY(!keeper.status().busy);
+}
+
+} // namespace
+
 class QuizCoreTest : public QObject
 {
     Q_OBJECT
@@ -683,12 +699,7 @@ void QuizCoreTest::shareGoneKeepsLocallyAndDeliversOnce()
     // The server goes away during the attempt.
     QVERIFY(share.setFault("create", EIO));
     QVERIFY(share.setFault("write", EIO));
-    flow.setAnswer(QStringLiteral("1"));
-    flow.next();
-    flow.setAnswer(QStringLiteral("2"));
-    flow.finish(false);
-    keeper.keep(flow.attempt());
-    QTRY_VERIFY(!keeper.status().busy);
+    answerTwoAndFinish(flow, keeper);
     QCOMPARE(keeper.status().where, AttemptKeeper::Where::Locally);
     QCOMPARE(keeper.status().error, EIO);
     const AttemptListing local = readAttempts(unsent);
@@ -740,12 +751,7 @@ void QuizCoreTest::aResultsFolderThatWentAwayIsNotMadeAgain()
     QCOMPARE(readAttempts(folder).attempts.size(), keptFirst ? 1U : 0U);
 
     QVERIFY(QDir(results).removeRecursively());
-    flow.setAnswer(QStringLiteral("1"));
-    flow.next();
-    flow.setAnswer(QStringLiteral("2"));
-    flow.finish(false);
-    keeper.keep(flow.attempt());
-    QTRY_VERIFY(!keeper.status().busy);
+    answerTwoAndFinish(flow, keeper);
     QCOMPARE(keeper.status().where, AttemptKeeper::Where::Locally);
     QCOMPARE(keeper.status().error, ENOENT);
     QVERIFY(!QFileInfo::exists(results));
