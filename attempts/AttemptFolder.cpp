@@ -110,43 +110,6 @@ bool isTemporaryOf(const QByteArray &name, const QByteArray &id)
     return false;
 }
 
-// Removes what saves of this attempt killed on the way left in folder: the
-// temporaries of its files. On a share no lock crosses computers, so a save
-// still going on another one cannot be told from a dead one; but only the
-// computers that sat this attempt write its names, and once it is finished
-// none has anything newer to write. A frozen computer that wakes and finds
-// its temporary gone fails that save and keeps the attempt in its own
-// unsent folder. A temporary that a run on this computer holds locked is
-// its own live save, and stays.
-void removeDeadSaves(const QByteArray &folder, const QByteArray &id)
-{
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
-        return;
-    std::vector<QByteArray> dead;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (isTemporaryOf(name, id))
-            dead.push_back(folder + '/' + name);
-    }
-    ::closedir(dir);
-    for (const QByteArray &path : dead) {
-        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat status
-        {
-        };
-        const bool unheld
-            = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        // Closed before the name goes: a FUSE file system keeps an open
-        // file that loses its name as a hidden one.
-        ::close(fd);
-        if (unheld)
-            ::unlink(path.constData());
-    }
-}
-
 void readOne(int folderFd, const QByteArray &name, AttemptListing &listing)
 {
     UnreadAttempt unread {name, 0, {}};
@@ -240,9 +203,43 @@ AttemptWrite writeAttempt(const QByteArray &givenFolder, const Attempt &attempt,
             outcome.leftoverError = syncFolder(folder.toStdString());
         else if (errno != ENOENT)
             outcome.leftoverError = errno;
-        removeDeadSaves(folder, attempt.id.toLatin1());
+        removeKilledSaves(folder, attempt.id);
     }
     return outcome;
+}
+
+// Only the computers that sat an attempt write its names, so its temporaries
+// are theirs; no lock crosses computers to tell a live one from a dead one,
+// but a lock of this computer's does.
+void removeKilledSaves(const QByteArray &givenFolder, const QString &attemptId)
+{
+    const QByteArray folder = withoutTrailingSlashes(givenFolder);
+    const QByteArray id = attemptId.toLatin1();
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    std::vector<QByteArray> dead;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (isTemporaryOf(name, id))
+            dead.push_back(folder + '/' + name);
+    }
+    ::closedir(dir);
+    for (const QByteArray &path : dead) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat status
+        {
+        };
+        const bool unheld
+            = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        // Closed before the name goes: a FUSE file system keeps an open
+        // file that loses its name as a hidden one.
+        ::close(fd);
+        if (unheld)
+            ::unlink(path.constData());
+    }
 }
 
 AttemptListing readAttempts(const QByteArray &givenFolder)

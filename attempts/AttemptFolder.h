@@ -58,6 +58,16 @@ enum class MissingFolder {
 [[nodiscard]] AttemptWrite writeAttempt(const QByteArray &folder, const Attempt &attempt,
                                         MissingFolder missing = MissingFolder::Make);
 
+// Removes the temporaries (a file's name, ".", 16 hex digits) that saves of
+// the attempt id killed on the way left beside its files in folder, but for
+// one that a run on this computer holds locked: its own live save. For the
+// computer that goes on with the attempt or finishes it. On a share no lock
+// crosses computers, so a save still going on another one (a computer
+// frozen in the middle of it) cannot be told from a dead one; it then finds
+// its temporary gone, fails, and that computer keeps the attempt in its own
+// unsent folder, which is what a save that fails does anyway.
+void removeKilledSaves(const QByteArray &folder, const QString &id);
+
 struct AttemptFile
 {
     QByteArray name; // in the folder

@@ -91,6 +91,9 @@ struct AttemptKeeper::Shared
 {
     std::timed_mutex unsent; // one writer of the unsent folder at a time
     std::atomic<bool> folderSeen = false; // the results folder has taken an attempt
+    // The attempt whose killed saves were last cleared; worker jobs run one
+    // at a time.
+    QString cleared;
     qint64 started = 0; // the keepings begun
     qint64 delivered = 0; // the last one the results folder took
 };
@@ -163,6 +166,14 @@ void AttemptKeeper::startNext()
                 shared->delivered = job;
                 removeCopies(unsent, *attempt);
                 outcome.where = Where::Folder;
+                // An attempt gone on with (here or after another computer)
+                // drops what its killed saves left at its first save; a
+                // finished one has done so in writeAttempt.
+                if (shared->cleared != attempt->id) {
+                    shared->cleared = attempt->id;
+                    if (attempt->state == Attempt::State::InProgress)
+                        removeKilledSaves(folder, attempt->id);
+                }
             } else if (keepLocally(unsent, *attempt) == 0) {
                 outcome.where = Where::Locally;
             }

@@ -848,6 +848,12 @@ void QuizCoreTest::killedComputerIsGoneOnWith()
     // At the question where it stopped, with its answer.
     QCOMPARE(flow.questionText(), QStringLiteral("q%1").arg(kept.current));
     QCOMPARE(flow.answer(), kept.questions[std::size_t(kept.current - 1)].answer);
+    // Its first save drops what the killed one left.
+    keeper.keep(flow.attempt());
+    QTRY_VERIFY(!keeper.status().busy);
+    QCOMPARE(keeper.status().where, AttemptKeeper::Where::Folder);
+    QCOMPARE(QDir(mount).entryList(QDir::Files | QDir::Hidden),
+             QStringList {QFileInfo(QFile::decodeName(keeper.status().path)).fileName()});
     flow.finish(false);
     keeper.keep(flow.attempt());
     QTRY_VERIFY(!keeper.status().busy);
