@@ -97,9 +97,8 @@ bool isTemporaryOf(const QByteArray &name, const QByteArray &id)
     if (name.size() <= RandomPart)
         return false;
     const QByteArray random = name.right(RandomPart);
-    if (random[0] != '.'
-        || !std::all_of(random.begin() + 1, random.end(),
-                        [](char c) { return isDigit(c) || (c >= 'a' && c <= 'f'); }))
+    const auto isHexDigit = [](char c) { return isDigit(c) || (c >= 'a' && c <= 'f'); };
+    if (random[0] != '.' || !std::all_of(random.begin() + 1, random.end(), isHexDigit))
         return false;
     const QByteArray target = name.chopped(RandomPart);
     for (const QByteArray &suffix : {InProgressSuffix, FinishedSuffix}) {

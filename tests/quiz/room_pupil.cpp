@@ -122,8 +122,9 @@ int main(int argc, char *argv[])
         while (keeper.status().busy)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         const AttemptListing delivered = readAttempts(keeper.folder());
-        const bool there = std::any_of(delivered.attempts.begin(), delivered.attempts.end(),
-                                       [&](const AttemptFile &file) { return file.attempt == flow.attempt(); });
+        const bool there
+            = std::any_of(delivered.attempts.begin(), delivered.attempts.end(),
+                          [&](const AttemptFile &file) { return file.attempt == flow.attempt(); });
         if (keeper.unsentCount() != 0 || !there) {
             std::fprintf(stderr, "room_pupil %s: not delivered, %d attempts left in the unsent folder\n",
                          qPrintable(pupil), keeper.unsentCount());

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the computer-room tests: an SFTP server of their own
 # (openssh-server on the loopback address, with a host key and a
 # configuration of its own) and the computers that mount its folder with
@@ -166,5 +167,5 @@ room_cleanup() {
         local mount=${list%.pids}
         fusermount3 -u -z "$mount" 2>/dev/null || umount -l "$mount" 2>/dev/null || true
     done
-    [ -n "$sftp_listener" ] && kill "$sftp_listener" 2>/dev/null || true
+    if [ -n "$sftp_listener" ]; then kill "$sftp_listener" 2>/dev/null || true; fi
 }
