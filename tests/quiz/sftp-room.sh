@@ -23,10 +23,11 @@ fail() {
 #   room_namespaces "$0" "$@"
 room_namespaces() {
     if [ -z "${ROOM_NETWORK:-}" ]; then
-        if unshare -n true 2>/dev/null; then
+        # ip brings the new namespace's loopback up.
+        if command -v ip >/dev/null && unshare -n true 2>/dev/null; then
             ROOM_NETWORK=own exec unshare -n -- bash "$@"
         fi
-        echo "no network namespace here (unshare -n fails): the SFTP server on the machine's own loopback"
+        echo "no network namespace here (unshare -n fails, or no ip): the SFTP server on the machine's own loopback"
         export ROOM_NETWORK=host
     fi
     if [ "$ROOM_NETWORK" = own ]; then
