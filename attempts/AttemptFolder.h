@@ -48,13 +48,12 @@ enum class MissingFolder {
 
 // Makes the attempt's file whole in folder (created, one level, when missing
 // and missing is Make, with the mode the umask gives; an existing folder's
-// mode is left as it is), through the store's TAtomicFile: it appears complete or not at all.
-// A finished attempt replaces its in-progress file: the finished one is in
-// place and on the disk before the other is removed, and so are the
-// temporaries that saves of this attempt killed on the way left beside its
-// files (NAME. and 16 hex digits), unless a run on this computer holds one
-// locked. Writing the same attempt again replaces its file, never adds a
-// second one.
+// mode is left as it is), through the store's TAtomicFile: it appears
+// complete or not at all. A finished attempt replaces its in-progress file:
+// the finished one is in place and on the disk before the other is removed,
+// and so are the temporaries that saves of this attempt killed on the way
+// left beside its files (removeKilledSaves()). Writing the same attempt
+// again replaces its file, never adds a second one.
 [[nodiscard]] AttemptWrite writeAttempt(const QByteArray &folder, const Attempt &attempt,
                                         MissingFolder missing = MissingFolder::Make);
 

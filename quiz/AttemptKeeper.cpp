@@ -90,7 +90,7 @@ int deliverUnsent(const QByteArray &folder, const QByteArray &unsent, std::atomi
 struct AttemptKeeper::Shared
 {
     std::timed_mutex unsent; // one writer of the unsent folder at a time
-    std::atomic<bool> folderSeen = false; // the results folder has taken an attempt
+    std::atomic<bool> folderSeen = false; // the results folder has been there (noteFolder())
     // The attempt whose killed saves were last cleared; worker jobs run one
     // at a time.
     QString cleared;
