@@ -3,9 +3,9 @@
 # (openssh-server on the loopback address, with a host key and a
 # configuration of its own, in a network namespace of its own) and twenty
 # sshfs mounts of its folder, one per computer, each in a mount namespace of
-# its own (sftp-room.sh; where unshare cannot make them, it says so and
-# uses the machine's own). Each computer reads the test through its own mount and keeps its
-# attempt there, in progress after every answer; all of them finish within
+# its own (sftp-room.sh; where unshare cannot make them, it says so and uses
+# the machine's own). Each computer reads the test through its own mount and
+# keeps its attempt there, in progress after every answer; all of them finish within
 # the same second, with attempts over 8 KiB (sshfs splits writes of more than
 # 4 KiB). Three of the computers are the real quiz, each in an X server of
 # its own, driven from the keyboard. Every attempt must be in the results
@@ -14,8 +14,6 @@
 set -euo pipefail
 
 . "$(dirname "$0")/sftp-room.sh"
-# The server in a network namespace of its own, each computer in a mount
-# namespace of its own, where unshare can make them.
 room_namespaces "$0" "$@"
 
 pupil_program=$(realpath "$1")
