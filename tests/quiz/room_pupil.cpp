@@ -9,10 +9,11 @@
 //   ROOM_WORK=DIR     the unsent folder is DIR/unsent-PUPIL; without it, the
 //                     user's own under AppDataLocation, as the quiz's
 //   ROOM_PACE=MS      it waits that long after each answer kept
-//   ROOM_HALT=N:PATH  once N answers are in the results folder it makes
-//                     PATH.reached and waits for PATH; from then on the
-//                     folder may refuse (the share stopped): what it
-//                     refuses must be kept locally
+//   ROOM_HALT=N:PATH[,N:PATH...]
+//                     once N answers are kept it makes PATH.reached and
+//                     waits for PATH; after the first halt the folder may
+//                     refuse (the share stopped): what it refuses must be
+//                     kept locally
 //   ROOM_RETRY=PATH   a finished attempt kept locally: it prints "kept
 //                     locally", makes PATH.reached, waits for PATH and
 //                     delivers (the result page's button); status 0 once
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -79,8 +81,9 @@ int main(int argc, char *argv[])
     // The share may be slow with twenty computers at once: never kept
     // locally only because it answers late.
     keeper.setPatience(std::chrono::minutes(5));
-    const QStringList halt = qEnvironmentVariable("ROOM_HALT").split(u':');
-    const int haltAfter = halt.size() == 2 ? halt[0].toInt() : -1;
+    std::map<int, QString> halts;
+    for (const QString &halt : qEnvironmentVariable("ROOM_HALT").split(u',', Qt::SkipEmptyParts))
+        halts[halt.section(u':', 0, 0).toInt()] = halt.section(u':', 1);
     const QString retry = qEnvironmentVariable("ROOM_RETRY");
     bool mayBeRefused = false;
     int answered = 0;
@@ -98,8 +101,8 @@ int main(int argc, char *argv[])
                            .arg(QString(180, u'ж')));
         if (!kept(keepAndWait(keeper, flow.attempt()), "in-progress"))
             return 1;
-        if (++answered == haltAfter) {
-            waitFor(halt[1]);
+        if (const auto halt = halts.find(++answered); halt != halts.end()) {
+            waitFor(halt->second);
             mayBeRefused = true;
         }
         QThread::msleep(qEnvironmentVariableIntValue("ROOM_PACE"));

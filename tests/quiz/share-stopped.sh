@@ -12,7 +12,9 @@
 # reconnect option: the mount stays and answers again once the server is
 # back) or "remount" (without it sshfs ends with its connection, leaving the
 # bare mount point, on which nothing may be written; the computer mounts the
-# share again once the server is back).
+# share again once the server is back); or "next-save": reconnecting, the
+# server back after thirty answers, so that the next save delivers what was
+# kept locally, and the pupil finishes on the share.
 #   share-stopped.sh ROOM_PUPIL TESTMAKER_EXPORT HOW
 set -euo pipefail
 
@@ -37,9 +39,9 @@ for i in $(seq 40); do field "Question $i?"; field "$i"; done >"$share/test"
 
 sftp_prepare
 case "$how" in
-reconnect) ;;
+reconnect | next-save) ;;
 remount) ROOM_SSHFS_OPTIONS=${ROOM_SSHFS_OPTIONS/,reconnect/} ;;
-*) fail "HOW is reconnect or remount, not $how" ;;
+*) fail "HOW is reconnect, remount or next-save, not $how" ;;
 esac
 sftp_start
 
@@ -50,6 +52,9 @@ await() {
 }
 
 export XDG_DATA_HOME="$work/data" ROOM_HALT="20:$work/go-on" ROOM_RETRY="$work/deliver"
+[ "$how" != next-save ] || ROOM_HALT="$ROOM_HALT,30:$work/back"
+# What the user's data folder keeps.
+local_copies() { find "$XDG_DATA_HOME/testmaker/testmaker-quiz/unsent" -type f 2>/dev/null || true; }
 unset ROOM_WORK
 mount="$work/computer"
 room_computer "$mount" "$pupil_program" "$mount/test" "$mount/test.results" pupil "0" \
@@ -66,25 +71,32 @@ if [ "$how" = remount ]; then
     ! ps -o stat= -p "$sshfs" | grep -qv Z || fail "sshfs without reconnect lives on after its server was killed"
 fi
 touch "$work/go-on"
-await "$work/deliver.reached" "the pupil did not finish after the server was killed"
-if [ "$how" = remount ]; then
-    [ -z "$(room_at "$mount" find "$mount" -mindepth 1)" ] ||
-        fail "the attempt was written on the bare mount point: $(room_at "$mount" find "$mount" -mindepth 1)"
+if [ "$how" = next-save ]; then
+    await "$work/back.reached" "the pupil did not keep thirty answers after the server was killed"
+    kept=$(local_copies)
+    [ "$(printf '%s\n' "$kept" | grep -c .)" = 1 ] || fail "the user's data folder holds not one file: $kept"
+    case "$kept" in *.inprogress.json) ;; *) fail "the local copy is not the attempt in progress: $kept" ;; esac
+    grep -q 'pupil отвечает на вопрос 30: ' "$kept" || fail "the local copy lacks the thirtieth answer"
+else
+    await "$work/deliver.reached" "the pupil did not finish after the server was killed"
+    if [ "$how" = remount ]; then
+        [ -z "$(room_at "$mount" find "$mount" -mindepth 1)" ] ||
+            fail "the attempt was written on the bare mount point: $(room_at "$mount" find "$mount" -mindepth 1)"
+    fi
+    # Finished, and kept on the computer.
+    grep -q '^kept locally in ' "$work/pupil.out" || fail "the finished attempt is not said to be kept locally"
+    unsent=$(sed -n 's/^kept locally in \(.*\): .*/\1/p' "$work/pupil.out")
+    case "$unsent" in
+    "$XDG_DATA_HOME/testmaker/testmaker-quiz/unsent/"*) ;;
+    *) fail "the unsent folder $unsent is not under the user's data folder" ;;
+    esac
+    kept=$(find "$unsent" -mindepth 1)
+    [ "$(printf '%s\n' "$kept" | grep -c .)" = 1 ] || fail "the unsent folder holds not one file: $kept"
+    case "$kept" in *.inprogress.json) fail "the local copy is not the finished attempt: $kept" ;; esac
+    grep -q '"state": "finished"' "$kept" || fail "the local copy is not finished"
+    grep -q 'pupil отвечает на вопрос 40: ' "$kept" || fail "the local copy lacks the last answer"
 fi
-
-# Finished, and kept on the computer: the server's folder has nothing of
-# what came after the kill.
-grep -q '^kept locally in ' "$work/pupil.out" || fail "the finished attempt is not said to be kept locally"
-unsent=$(sed -n 's/^kept locally in \(.*\): .*/\1/p' "$work/pupil.out")
-case "$unsent" in
-"$XDG_DATA_HOME/testmaker/testmaker-quiz/unsent/"*) ;;
-*) fail "the unsent folder $unsent is not under the user's data folder" ;;
-esac
-kept=$(find "$unsent" -mindepth 1)
-[ "$(printf '%s\n' "$kept" | grep -c .)" = 1 ] || fail "the unsent folder holds not one file: $kept"
-case "$kept" in *.inprogress.json) fail "the local copy is not the finished attempt: $kept" ;; esac
-grep -q '"state": "finished"' "$kept" || fail "the local copy is not finished"
-grep -q 'pupil отвечает на вопрос 40: ' "$kept" || fail "the local copy lacks the last answer"
+# The server's folder has nothing of what came after the kill.
 on_share=$(find "$results" -mindepth 1)
 case "$on_share" in *.inprogress.json) ;; *) fail "the server's folder holds $on_share, not the attempt in progress" ;; esac
 [ "$(printf '%s\n' "$on_share" | grep -c .)" = 1 ] || fail "the server's folder holds more than one file"
@@ -92,13 +104,19 @@ grep -q 'pupil отвечает на вопрос 20: ' "$on_share" || fail "the
 ! grep -q 'pupil отвечает на вопрос 21: ' "$on_share" || fail "an answer after the kill reached the share"
 
 sftp_start
-[ "$how" = reconnect ] || room_remount "$mount"
-touch "$work/deliver"
-wait "$pupil" || fail "the pupil could not deliver the attempt once the server was back"
-grep -qx delivered "$work/pupil.out" || fail "the pupil did not say it delivered"
+[ "$how" != remount ] || room_remount "$mount"
+if [ "$how" = next-save ]; then
+    touch "$work/back"
+    wait "$pupil" || fail "the pupil could not finish on the share once the server was back"
+    ! grep -q '^kept locally' "$work/pupil.out" || fail "the finished attempt was kept locally with the server back"
+else
+    touch "$work/deliver"
+    wait "$pupil" || fail "the pupil could not deliver the attempt once the server was back"
+    grep -qx delivered "$work/pupil.out" || fail "the pupil did not say it delivered"
+fi
 
 # Once and whole, the local copy gone.
-[ -z "$(find "$unsent" -mindepth 1)" ] || fail "the local copy is still there"
+[ -z "$(local_copies)" ] || fail "the local copy is still there: $(local_copies)"
 names=$(find "$results" -mindepth 1 -printf '%f\n')
 [ "$(printf '%s\n' "$names" | grep -c .)" = 1 ] || fail "the results folder holds not one file: $names"
 case "$names" in
@@ -110,7 +128,7 @@ esac
     { cat "$work/export.err"; fail "the exporter failed"; }
 [ ! -s "$work/export.err" ] || { cat "$work/export.err"; fail "the exporter left files out"; }
 [ "$(wc -l <"$work/class.csv")" = 2 ] || fail "the class table is not a header and one row"
-for q in 1 20 21 40; do
+for q in 1 20 21 30 31 40; do
     grep -q "pupil отвечает на вопрос $q: " "$work/class.csv" || fail "answer $q is not in the class table"
 done
-echo "PASS: the SFTP server killed after 20 of 40 answers ($how; $ROOM_NETWORK network, $room_mounts mount namespace): kept locally ($(sed -n 's/^kept locally in .*: //p' "$work/pupil.out")), delivered once the server was back, once and whole"
+echo "PASS: the SFTP server killed after 20 of 40 answers ($how; $ROOM_NETWORK network, $room_mounts mount namespace): kept locally, delivered once the server was back, once and whole"
