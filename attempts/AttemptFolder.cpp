@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <iterator>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -37,13 +38,13 @@ QByteArray withoutTrailingSlashes(QByteArray path)
 
 // The results place as a folder to write into: made when missing, refused
 // when it is anything else.
-int prepareFolder(const QByteArray &folder)
+int prepareFolder(const QByteArray &folder, MissingFolder missing)
 {
     struct stat status
     {
     };
     if (::lstat(folder.constData(), &status) != 0) {
-        if (errno != ENOENT)
+        if (errno != ENOENT || missing == MissingFolder::Refuse)
             return errno;
         // Another computer may make it at the same moment.
         if (::mkdir(folder.constData(), 0777) != 0 && errno != EEXIST)
@@ -72,6 +73,40 @@ int writeWhole(const QByteArray &path, const QByteArray &bytes)
     if (!writeAll(file.descriptor(), bytes.constData(), std::size_t(bytes.size())))
         return errno;
     return file.commit();
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isStamp(const QByteArray &text)
+{
+    // As stamp() writes it: 20261225T093000Z.
+    if (text.size() != 16 || text[8] != 'T' || text[15] != 'Z')
+        return false;
+    return std::all_of(text.begin(), text.begin() + 8, isDigit)
+        && std::all_of(text.begin() + 9, text.begin() + 15, isDigit);
+}
+
+// Whether name is the store's temporary (a file's name, ".", 16 hex digits:
+// temporaryNameBeside()) of one of the files of the attempt id.
+bool isTemporaryOf(const QByteArray &name, const QByteArray &id)
+{
+    constexpr qsizetype RandomPart = 17;
+    if (name.size() <= RandomPart)
+        return false;
+    const QByteArray random = name.right(RandomPart);
+    const auto isHexDigit = [](char c) { return isDigit(c) || (c >= 'a' && c <= 'f'); };
+    if (random[0] != '.' || !std::all_of(random.begin() + 1, random.end(), isHexDigit))
+        return false;
+    const QByteArray target = name.chopped(RandomPart);
+    for (const QByteArray &suffix : {InProgressSuffix, FinishedSuffix}) {
+        const QByteArray tail = '-' + id + suffix;
+        if (target.endsWith(tail) && isStamp(target.chopped(tail.size())))
+            return true;
+    }
+    return false;
 }
 
 void readOne(int folderFd, const QByteArray &name, AttemptListing &listing)
@@ -146,7 +181,7 @@ QByteArray attemptFileName(const Attempt &attempt)
     return stamp(attempt.finished) + '-' + attempt.id.toLatin1() + FinishedSuffix;
 }
 
-AttemptWrite writeAttempt(const QByteArray &givenFolder, const Attempt &attempt)
+AttemptWrite writeAttempt(const QByteArray &givenFolder, const Attempt &attempt, MissingFolder missing)
 {
     const QByteArray folder = withoutTrailingSlashes(givenFolder);
     AttemptWrite outcome;
@@ -156,7 +191,7 @@ AttemptWrite writeAttempt(const QByteArray &givenFolder, const Attempt &attempt)
         return outcome;
     }
     outcome.path = folder;
-    if ((outcome.error = prepareFolder(folder)))
+    if ((outcome.error = prepareFolder(folder, missing)))
         return outcome;
     outcome.path = folder + '/' + attemptFileName(attempt);
     if ((outcome.error = writeWhole(outcome.path, attempt.toJson())))
@@ -167,8 +202,43 @@ AttemptWrite writeAttempt(const QByteArray &givenFolder, const Attempt &attempt)
             outcome.leftoverError = syncFolder(folder.toStdString());
         else if (errno != ENOENT)
             outcome.leftoverError = errno;
+        removeKilledSaves(folder, attempt.id);
     }
     return outcome;
+}
+
+// Only the computers that sat an attempt write its names, so its temporaries
+// are theirs; no lock crosses computers to tell a live one from a dead one,
+// but a lock of this computer's does.
+void removeKilledSaves(const QByteArray &givenFolder, const QString &attemptId)
+{
+    const QByteArray folder = withoutTrailingSlashes(givenFolder);
+    const QByteArray id = attemptId.toLatin1();
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    std::vector<QByteArray> dead;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (isTemporaryOf(name, id))
+            dead.push_back(folder + '/' + name);
+    }
+    ::closedir(dir);
+    for (const QByteArray &path : dead) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat status
+        {
+        };
+        const bool unheld
+            = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        // Closed before the name goes: a FUSE file system keeps an open
+        // file that loses its name as a hidden one.
+        ::close(fd);
+        if (unheld)
+            ::unlink(path.constData());
+    }
 }
 
 AttemptListing readAttempts(const QByteArray &givenFolder)

@@ -37,13 +37,35 @@ struct AttemptWrite
     int leftoverError = 0;
 };
 
-// Makes the attempt's file whole in folder (created, one level, when missing,
-// with the mode the umask gives; an existing folder's mode is left as it
-// is), through the store's TAtomicFile: it appears complete or not at all.
-// A finished attempt replaces its in-progress file: the finished one is in
-// place and on the disk before the other is removed. Writing the same
-// attempt again replaces its file, never adds a second one.
-[[nodiscard]] AttemptWrite writeAttempt(const QByteArray &folder, const Attempt &attempt);
+// What a missing results folder means to a writer.
+enum class MissingFolder {
+    Make, // not made yet: made
+    // It was there before: the share it is on has gone (an ended sshfs
+    // mount leaves its bare, empty mount point), so ENOENT rather than a
+    // folder on the local disk that the teacher never sees.
+    Refuse,
+};
+
+// Makes the attempt's file whole in folder (created, one level, when missing
+// and missing is Make, with the mode the umask gives; an existing folder's
+// mode is left as it is), through the store's TAtomicFile: it appears
+// complete or not at all. A finished attempt replaces its in-progress file:
+// the finished one is in place and on the disk before the other is removed,
+// and so are the temporaries that saves of this attempt killed on the way
+// left beside its files (removeKilledSaves()). Writing the same attempt
+// again replaces its file, never adds a second one.
+[[nodiscard]] AttemptWrite writeAttempt(const QByteArray &folder, const Attempt &attempt,
+                                        MissingFolder missing = MissingFolder::Make);
+
+// Removes the temporaries (a file's name, ".", 16 hex digits) that saves of
+// the attempt id killed on the way left beside its files in folder, but for
+// one that a run on this computer holds locked: its own live save. For the
+// computer that goes on with the attempt or finishes it. On a share no lock
+// crosses computers, so a save still going on another one (a computer
+// frozen in the middle of it) cannot be told from a dead one; it then finds
+// its temporary gone, fails, and that computer keeps the attempt in its own
+// unsent folder, which is what a save that fails does anyway.
+void removeKilledSaves(const QByteArray &folder, const QString &id);
 
 struct AttemptFile
 {

@@ -12,10 +12,12 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#include <atomic>
 #include <cerrno>
 #include <map>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -48,13 +50,34 @@ int keepLocally(const QByteArray &unsent, const Attempt &attempt)
     return writeAttempt(unsent, attempt).error;
 }
 
+// Once the results folder has been seen (there at a keeping or a delivery,
+// or made by one), it is never made again: the share it was on has gone
+// when it is missing.
+void noteFolder(const QByteArray &folder, std::atomic<bool> &folderSeen)
+{
+    struct stat status
+    {
+    };
+    if (!folderSeen && ::stat(folder.constData(), &status) == 0 && S_ISDIR(status.st_mode))
+        folderSeen = true;
+}
+
+AttemptWrite writeToFolder(const QByteArray &folder, const Attempt &attempt, std::atomic<bool> &folderSeen)
+{
+    const AttemptWrite written
+        = writeAttempt(folder, attempt, folderSeen ? MissingFolder::Refuse : MissingFolder::Make);
+    if (written.error == 0)
+        folderSeen = true;
+    return written;
+}
+
 // Delivers every attempt of the unsent folder: the number left there.
-int deliverUnsent(const QByteArray &folder, const QByteArray &unsent)
+int deliverUnsent(const QByteArray &folder, const QByteArray &unsent, std::atomic<bool> &folderSeen)
 {
     const AttemptListing listing = readAttempts(unsent);
     int left = int(listing.unread.size());
     for (const AttemptFile &file : listing.attempts) {
-        if (writeAttempt(folder, file.attempt).error == 0)
+        if (writeToFolder(folder, file.attempt, folderSeen).error == 0)
             removeCopies(unsent, file.attempt);
         else
             ++left;
@@ -67,6 +90,10 @@ int deliverUnsent(const QByteArray &folder, const QByteArray &unsent)
 struct AttemptKeeper::Shared
 {
     std::timed_mutex unsent; // one writer of the unsent folder at a time
+    std::atomic<bool> folderSeen = false; // the results folder has been there (noteFolder())
+    // The attempt whose killed saves were last cleared; worker jobs run one
+    // at a time.
+    QString cleared;
     qint64 started = 0; // the keepings begun
     qint64 delivered = 0; // the last one the results folder took
 };
@@ -129,8 +156,9 @@ void AttemptKeeper::startNext()
     m_status.waiting = false;
     m_watcher.setFuture(QtConcurrent::run(workers(), [=]() -> Outcome {
         Outcome outcome;
+        noteFolder(folder, shared->folderSeen);
         if (attempt) {
-            const AttemptWrite written = writeAttempt(folder, *attempt);
+            const AttemptWrite written = writeToFolder(folder, *attempt, shared->folderSeen);
             outcome.path = written.path;
             outcome.error = written.error;
             std::lock_guard lock(shared->unsent);
@@ -138,6 +166,14 @@ void AttemptKeeper::startNext()
                 shared->delivered = job;
                 removeCopies(unsent, *attempt);
                 outcome.where = Where::Folder;
+                // An attempt gone on with (here or after another computer)
+                // drops what its killed saves left at its first save; a
+                // finished one has done so in writeAttempt.
+                if (shared->cleared != attempt->id) {
+                    shared->cleared = attempt->id;
+                    if (attempt->state == Attempt::State::InProgress)
+                        removeKilledSaves(folder, attempt->id);
+                }
             } else if (keepLocally(unsent, *attempt) == 0) {
                 outcome.where = Where::Locally;
             }
@@ -145,7 +181,7 @@ void AttemptKeeper::startNext()
         // The folder answers: what waited for it goes now.
         if (!attempt || outcome.where == Where::Folder) {
             std::lock_guard lock(shared->unsent);
-            outcome.unsent = deliverUnsent(folder, unsent);
+            outcome.unsent = deliverUnsent(folder, unsent, shared->folderSeen);
         } else {
             outcome.unsent = int(readAttempts(unsent).attempts.size());
         }

@@ -19,7 +19,9 @@
 // own (the unsent folder) and delivered to the results folder as soon as it
 // can be: on the next keeping, on deliver(), at the next start. The same id
 // always gives the same file name, so a delivery repeated replaces its file
-// and never adds a second one.
+// and never adds a second one. A results folder once seen and then missing
+// is the share gone (an ended mount's bare mount point), and is not made
+// again.
 class AttemptKeeper : public QObject
 {
     Q_OBJECT

@@ -1,3 +1,4 @@
+#include "AtomicFile.h"
 #include "AttemptFolder.h"
 #include "TestSupport.h"
 
@@ -156,6 +157,7 @@ private slots:
     void writersAtOnceNeverShareAName_data();
     void writersAtOnceNeverShareAName();
     void finishedAttemptReplacesItsInProgressFile();
+    void finishingRemovesWhatKilledSavesOfItLeft();
     void placeThatIsNoFolderIsRefused_data();
     void placeThatIsNoFolderIsRefused();
     void anotherUsersLinkInASharedFolderIsRefused();
@@ -430,6 +432,51 @@ void TestAttempt::finishedAttemptReplacesItsInProgressFile()
     listing = readAttempts(m_folder);
     QCOMPARE(listing.attempts.size(), std::size_t(1));
     QVERIFY(listing.attempts[0].attempt.state == Attempt::State::Finished);
+}
+
+void TestAttempt::finishingRemovesWhatKilledSavesOfItLeft()
+{
+    Attempt a = sample(Attempt::State::InProgress);
+    const AttemptWrite kept = writeAttempt(m_folder, a);
+    QCOMPARE(kept.error, 0);
+    const QString inProgress = QFile::decodeName(inProgressFileName(a));
+    Attempt other = a;
+    other.id = u"pc-08-fedcba9876543210"_s;
+    const QString othersInProgress = QFile::decodeName(inProgressFileName(other));
+    const QString folder = QFile::decodeName(m_folder);
+    const QStringList dead = {
+        // A save of the attempt in progress killed before its rename.
+        inProgress + u".0123456789abcdef"_s,
+        // An earlier finish of it, killed: another finishing time.
+        u"20261225T064400Z-"_s + a.id + u".json.00000000ffffffff"_s,
+    };
+    const QStringList others = {
+        othersInProgress + u".0123456789abcdef"_s, // another attempt's, maybe alive
+        inProgress + u".bak"_s, // not a name the store gives
+        inProgress + u".0123456789abcde"_s,
+        u"draft-"_s + a.id + u".json.0123456789abcdef"_s,
+    };
+    for (const QString &name : dead + others)
+        QVERIFY(TestSupport::writeFile(folder + u'/' + name, "{\"torn"));
+    // A save of it going on meanwhile on this computer, which holds its
+    // temporary locked.
+    TAtomicFile live;
+    QCOMPARE(live.open((m_folder + '/' + inProgressFileName(a)).toStdString()), 0);
+    QCOMPARE(live.ready(), 0);
+    const QString liveName = QFileInfo(QString::fromStdString(live.temporaryPath())).fileName();
+    QVERIFY(liveName.startsWith(inProgress + u'.'));
+
+    a.state = Attempt::State::Finished;
+    a.finished = a.started.addSecs(a.seconds);
+    const AttemptWrite done = writeAttempt(m_folder, a);
+    QCOMPARE(done.error, 0);
+    QStringList expected = others;
+    expected << QFileInfo(QFile::decodeName(done.path)).fileName() << liveName;
+    expected.sort();
+    QCOMPARE(entriesOf(folder), expected);
+    // The others are not attempts, and reading them changes nothing.
+    QCOMPARE(readAttempts(m_folder).attempts.size(), std::size_t(1));
+    QCOMPARE(entriesOf(folder), expected);
 }
 
 void TestAttempt::placeThatIsNoFolderIsRefused_data()

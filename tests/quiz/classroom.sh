@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # A computer room through a real network file system: an SFTP server
 # (openssh-server on the loopback address, with a host key and a
-# configuration of its own) and twenty sshfs mounts of its folder, one per
-# computer. Each computer reads the test through its own mount and keeps its
-# attempt there, in progress after every answer; all of them finish within
+# configuration of its own, in a network namespace of its own) and twenty
+# sshfs mounts of its folder, one per computer, each in a mount namespace of
+# its own (sftp-room.sh; where unshare cannot make them, it says so and uses
+# the machine's own). Each computer reads the test through its own mount and
+# keeps its attempt there, in progress after every answer; all of them finish within
 # the same second, with attempts over 8 KiB (sshfs splits writes of more than
 # 4 KiB). Three of the computers are the real quiz, each in an X server of
 # its own, driven from the keyboard. Every attempt must be in the results
@@ -11,63 +13,26 @@
 #   classroom.sh ROOM_PUPIL TESTMAKER_EXPORT TESTMAKER_QUIZ
 set -euo pipefail
 
+. "$(dirname "$0")/sftp-room.sh"
+room_namespaces "$0" "$@"
+
 pupil_program=$(realpath "$1")
 export_program=$(realpath "$2")
 quiz_program=$(realpath "$3")
 computers=20
 real=3 # of them, the last ones
 work=$(mktemp -d)
-sshd_pid=
-mounts=()
+share="$work/share"
 background=()
 cleanup() {
     for pid in "${background[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-    for mount in "${mounts[@]}"; do fusermount3 -u -z "$mount" 2>/dev/null || umount -l "$mount" 2>/dev/null || true; done
-    [ -n "$sshd_pid" ] && kill "$sshd_pid" 2>/dev/null || true
+    room_cleanup
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/sshd.log" ] && tail -n 20 "$work/sshd.log"
-    exit 1
-}
 
-# The server's own keys and configuration; the client's key.
-ssh-keygen -q -t ed25519 -N '' -f "$work/host_key"
-ssh-keygen -q -t ed25519 -N '' -f "$work/client_key"
-cp "$work/client_key.pub" "$work/authorized_keys"
-chmod 600 "$work/authorized_keys"
-# A port nobody listens on.
-port=
-for _ in $(seq 50); do
-    candidate=$((20000 + RANDOM % 40000))
-    if ! ss -Htln "sport = :$candidate" | grep -q .; then port=$candidate; break; fi
-done
-[ -n "$port" ] || fail "no free port"
-cat >"$work/sshd_config" <<CONFIG
-Port $port
-ListenAddress 127.0.0.1
-HostKey $work/host_key
-AuthorizedKeysFile $work/authorized_keys
-PidFile $work/sshd.pid
-PermitRootLogin prohibit-password
-PasswordAuthentication no
-KbdInteractiveAuthentication no
-UsePAM no
-StrictModes no
-MaxStartups 100
-MaxSessions 100
-Subsystem sftp internal-sftp
-CONFIG
-# sshd's privilege separation needs its empty folder.
-mkdir -p /run/sshd
-"$(command -v sshd)" -D -f "$work/sshd_config" -E "$work/sshd.log" &
-sshd_pid=$!
-for _ in $(seq 100); do ss -Htln "sport = :$port" | grep -q . && break; sleep 0.1; done
-ss -Htln "sport = :$port" | grep -q . || fail "sshd does not listen on port $port"
-
-share="$work/share"
+sftp_prepare
+sftp_start
 mkdir -p "$share"
 # Forty questions: with answers of two hundred characters, an attempt is
 # well over 8 KiB. A record: two fields of a length byte and 255 bytes.
@@ -77,14 +42,6 @@ field() {
 }
 for i in $(seq 40); do field "Question $i?"; field "$i"; done >"$share/test"
 [ "$(stat -c %s "$share/test")" = $((40 * 512)) ] || fail "the test file was not written"
-
-for i in $(seq -w 1 "$computers"); do
-    mount="$work/computer-$i"
-    mkdir -p "$mount"
-    sshfs -o "IdentityFile=$work/client_key,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,port=$port" \
-        "root@127.0.0.1:$share" "$mount" || fail "sshfs mount $i failed"
-    mounts+=("$mount")
-done
 
 # The real quiz on the last computers: an X server each; the window's
 # answers pasted from the clipboard (xdotool types slowly), 40 times.
@@ -99,8 +56,8 @@ for i in $(seq -w $((computers - real + 1)) "$computers"); do
     [ -s "$work/display-$i" ] || fail "Xvfb $i did not start"
     displays[$i]=":$(cat "$work/display-$i")"
     mount="$work/computer-$i"
-    DISPLAY=${displays[$i]} XDG_CONFIG_HOME="$work/config-$i" XDG_DATA_HOME="$work/data-$i" \
-        "$quiz_program" "$mount/test" >"$work/quiz-$i.log" 2>&1 &
+    room_computer "$mount" env DISPLAY="${displays[$i]}" XDG_CONFIG_HOME="$work/config-$i" \
+        XDG_DATA_HOME="$work/data-$i" "$quiz_program" "$mount/test" >"$work/quiz-$i.log" 2>&1 &
     background+=($!)
     window=
     for _ in $(seq 100); do
@@ -137,7 +94,8 @@ finish_at=$(($(date +%s%3N) + 15000))
 pids=()
 for i in $(seq -w 1 $((computers - real))); do
     mount="$work/computer-$i"
-    "$pupil_program" "$mount/test" "$mount/test.results" "pupil-$i" "$finish_at" >"$work/pupil-$i.out" 2>&1 &
+    room_computer "$mount" "$pupil_program" "$mount/test" "$mount/test.results" "pupil-$i" "$finish_at" \
+        >"$work/pupil-$i.out" 2>&1 &
     pids+=($!)
 done
 while [ "$(date +%s%3N)" -lt "$finish_at" ]; do sleep 0.01; done
@@ -145,6 +103,14 @@ for i in "${!displays[@]}"; do DISPLAY=${displays[$i]} xdotool key Return & done
 failed=0
 for pid in "${pids[@]}"; do wait "$pid" || failed=$((failed + 1)); done
 [ "$failed" = 0 ] || { cat "$work"/pupil-*.out; fail "$failed computers could not keep their attempts"; }
+# Each computer's mount is its own: the machine does not see the real
+# quiz's, which are still mounted.
+if [ "$room_mounts" = own ]; then
+    for i in "${!displays[@]}"; do
+        ! mountpoint -q "$work/computer-$i" || fail "computer $i's mount is not in a namespace of its own"
+        room_at "$work/computer-$i" mountpoint -q "$work/computer-$i" || fail "computer $i's share is not mounted"
+    done
+fi
 # The real ones: their finished attempt in the folder.
 for i in "${!displays[@]}"; do
     for _ in $(seq 200); do

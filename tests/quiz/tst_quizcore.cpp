@@ -30,6 +30,22 @@ using Verdict = QuizFlow::Verdict;
 Q_DECLARE_METATYPE(Verdict)
 Q_DECLARE_METATYPE(Decision)
 
+namespace {
+
+// The pupil answers both questions of a two-question test and finishes;
+// the keeping of the finished attempt is waited for.
+void answerTwoAndFinish(QuizFlow &flow, AttemptKeeper &keeper)
+{
+    flow.setAnswer(QStringLiteral("1"));
+    flow.next();
+    flow.setAnswer(QStringLiteral("2"));
+    flow.finish(false);
+    keeper.keep(flow.attempt());
+    QTRY_VERIFY(!keeper.status().busy);
+}
+
+} // namespace
+
 class QuizCoreTest : public QObject
 {
     Q_OBJECT
@@ -65,6 +81,8 @@ private slots:
     void aPlaceThatIsNoFolderIsRefusedAndKeptLocally_data();
     void aPlaceThatIsNoFolderIsRefusedAndKeptLocally();
     void shareGoneKeepsLocallyAndDeliversOnce();
+    void aResultsFolderThatWentAwayIsNotMadeAgain_data();
+    void aResultsFolderThatWentAwayIsNotMadeAgain();
     void killedComputerIsGoneOnWith_data();
     void killedComputerIsGoneOnWith();
 
@@ -681,12 +699,7 @@ void QuizCoreTest::shareGoneKeepsLocallyAndDeliversOnce()
     // The server goes away during the attempt.
     QVERIFY(share.setFault("create", EIO));
     QVERIFY(share.setFault("write", EIO));
-    flow.setAnswer(QStringLiteral("1"));
-    flow.next();
-    flow.setAnswer(QStringLiteral("2"));
-    flow.finish(false);
-    keeper.keep(flow.attempt());
-    QTRY_VERIFY(!keeper.status().busy);
+    answerTwoAndFinish(flow, keeper);
     QCOMPARE(keeper.status().where, AttemptKeeper::Where::Locally);
     QCOMPARE(keeper.status().error, EIO);
     const AttemptListing local = readAttempts(unsent);
@@ -707,6 +720,51 @@ void QuizCoreTest::shareGoneKeepsLocallyAndDeliversOnce()
         QCOMPARE(QDir(QFile::decodeName(unsent)).entryList(QDir::Files).size(), 0);
         QCOMPARE(keeper.unsentCount(), 0);
     }
+}
+
+void QuizCoreTest::aResultsFolderThatWentAwayIsNotMadeAgain_data()
+{
+    QTest::addColumn<bool>("keptFirst");
+    QTest::newRow("after an answer kept there") << true;
+    QTest::newRow("there at the start's delivery") << false;
+}
+
+void QuizCoreTest::aResultsFolderThatWentAwayIsNotMadeAgain()
+{
+    // A share's sshfs mount that ended leaves its bare mount point: the
+    // results folder on it is missing, and one made there would be on this
+    // computer's disk, where the teacher never looks.
+    QFETCH(bool, keptFirst);
+    const QString results = m_dir->filePath(QStringLiteral("share/test.results"));
+    QVERIFY(QDir().mkpath(results));
+    const QByteArray folder = QFile::encodeName(results);
+    const QByteArray unsent = QFile::encodeName(m_dir->filePath(QStringLiteral("unsent")));
+    QuizFlow flow;
+    QCOMPARE(flow.open(testFile({{"a?", "1"}, {"b?", "2"}})), 0);
+    flow.start(QStringLiteral("Аня"));
+    AttemptKeeper keeper(folder, unsent);
+    if (keptFirst)
+        keeper.keep(flow.attempt());
+    else
+        keeper.deliver();
+    QTRY_VERIFY(!keeper.status().busy);
+    QCOMPARE(readAttempts(folder).attempts.size(), keptFirst ? 1U : 0U);
+
+    QVERIFY(QDir(results).removeRecursively());
+    answerTwoAndFinish(flow, keeper);
+    QCOMPARE(keeper.status().where, AttemptKeeper::Where::Locally);
+    QCOMPARE(keeper.status().error, ENOENT);
+    QVERIFY(!QFileInfo::exists(results));
+    QCOMPARE(readAttempts(unsent).attempts.size(), 1U);
+
+    // The folder back: delivered there.
+    QVERIFY(QDir().mkpath(results));
+    keeper.deliver();
+    QTRY_VERIFY(!keeper.status().busy);
+    const AttemptListing delivered = readAttempts(folder);
+    QCOMPARE(delivered.attempts.size(), 1U);
+    QCOMPARE(delivered.attempts[0].attempt, flow.attempt());
+    QCOMPARE(keeper.unsentCount(), 0);
 }
 
 void QuizCoreTest::killedComputerIsGoneOnWith_data()
@@ -790,13 +848,20 @@ void QuizCoreTest::killedComputerIsGoneOnWith()
     // At the question where it stopped, with its answer.
     QCOMPARE(flow.questionText(), QStringLiteral("q%1").arg(kept.current));
     QCOMPARE(flow.answer(), kept.questions[std::size_t(kept.current - 1)].answer);
+    // Its first save drops what the killed one left.
+    keeper.keep(flow.attempt());
+    QTRY_VERIFY(!keeper.status().busy);
+    QCOMPARE(keeper.status().where, AttemptKeeper::Where::Folder);
+    QCOMPARE(QDir(mount).entryList(QDir::Files | QDir::Hidden),
+             QStringList {QFileInfo(QFile::decodeName(keeper.status().path)).fileName()});
     flow.finish(false);
     keeper.keep(flow.attempt());
     QTRY_VERIFY(!keeper.status().busy);
     QCOMPARE(keeper.status().where, AttemptKeeper::Where::Folder);
-    // Once: the finished file in place of the one in progress.
-    const QStringList names = QDir(mount).entryList({QStringLiteral("*.json")}, QDir::Files);
-    QCOMPARE(names.size(), 1);
+    // Once: the finished file in place of the one in progress, and nothing
+    // else, the killed save's temporary neither.
+    const QStringList names = QDir(mount).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(names, QStringList {QFileInfo(QFile::decodeName(keeper.status().path)).fileName()});
     QVERIFY(!names[0].contains(QStringLiteral("inprogress")));
 }
 
