@@ -1,20 +1,13 @@
 #include "QuizFlow.h"
 
 #include "AnswerMatch.h"
-#include "EntryReader.h"
 #include "StoreText.h"
 
-#include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <new>
 #include <random>
-#include <unistd.h>
 
 QuizFlow::QuizFlow(const QuizOptions &options)
     : m_options(options)
@@ -37,48 +30,13 @@ void QuizFlow::forget()
 int QuizFlow::open(const QString &path)
 {
     forget();
+    // Read again, a large test costs a pass over all of it.
+    if (m_open && path == m_path && m_test.isInFile() && m_test.isCurrent(path))
+        return 0;
     m_path = path;
     m_open = false;
-    m_bytes = {};
-    m_sha256 = {};
-    m_blank = {};
-    m_entries = m_trailing = 0;
-    // The reader refuses what is not a regular file (a FIFO would block).
-    TEntryReader reader;
-    if (const int error = reader.open(QFile::encodeName(path).toStdString()); error != 0)
+    if (const int error = m_test.take(path, m_holding); error != 0)
         return error;
-    // The whole file in one pass: what a file that grows meanwhile adds
-    // is not part of this attempt's test.
-    // Held whole for the attempt (a class test is some kilobytes); a file
-    // too large for memory is refused, not the program ended.
-    QByteArray bytes;
-    try {
-        bytes = QByteArray(qsizetype(reader.fileSize()), Qt::Uninitialized);
-    } catch (const std::bad_alloc &) {
-        return ENOMEM;
-    }
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n
-            = ::pread(reader.descriptor(), bytes.data() + got, std::size_t(bytes.size() - got), got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            break; // it shrank: what is there is the test
-        got += n;
-    }
-    bytes.truncate(got);
-    m_bytes = bytes;
-    m_sha256 = QCryptographicHash::hash(m_bytes, QCryptographicHash::Sha256);
-    m_entries = m_bytes.size() / qsizetype(TestEntrySize);
-    m_trailing = m_bytes.size() % qsizetype(TestEntrySize);
-    TTestEntry entry;
-    for (std::int64_t i = 0; i < m_entries; ++i)
-        if (readRecord(i, entry) && isBlank(readText(entry.Question)))
-            m_blank.push_back(i);
-    m_blank.shrink_to_fit();
     m_open = true;
     return 0;
 }
@@ -122,7 +80,7 @@ void QuizFlow::start(const QString &pupil, std::uint64_t seed)
 bool QuizFlow::resume(const Attempt &attempt, std::uint64_t seed)
 {
     if (!canStart(attempt.pupil) || attempt.state != Attempt::State::InProgress
-        || attempt.testSha256 != m_sha256)
+        || attempt.testSha256 != testSha256())
         return false;
     std::unordered_map<std::int64_t, QString> answers;
     std::int64_t current = -1;
@@ -149,9 +107,10 @@ bool QuizFlow::resume(const Attempt &attempt, std::uint64_t seed)
 
 std::int64_t QuizFlow::positionOfRecord(std::int64_t record) const
 {
-    if (record < 0 || record >= m_entries || std::binary_search(m_blank.begin(), m_blank.end(), record))
+    const std::vector<std::int64_t> &blank = m_test.blankRecords();
+    if (record < 0 || record >= entryCount() || std::binary_search(blank.begin(), blank.end(), record))
         return -1;
-    return record - std::int64_t(std::lower_bound(m_blank.begin(), m_blank.end(), record) - m_blank.begin());
+    return record - std::int64_t(std::lower_bound(blank.begin(), blank.end(), record) - blank.begin());
 }
 
 std::int64_t QuizFlow::positionOf(std::int64_t step) const
@@ -163,10 +122,11 @@ std::int64_t QuizFlow::recordOf(std::int64_t position) const
 {
     // blank[i] - i asked records come before blank[i]: the blanks before
     // the record are those with blank[i] - i <= position.
-    std::size_t low = 0, high = m_blank.size();
+    const std::vector<std::int64_t> &blank = m_test.blankRecords();
+    std::size_t low = 0, high = blank.size();
     while (low < high) {
         const std::size_t middle = (low + high) / 2;
-        if (m_blank[middle] - std::int64_t(middle) <= position)
+        if (blank[middle] - std::int64_t(middle) <= position)
             low = middle + 1;
         else
             high = middle;
@@ -176,10 +136,7 @@ std::int64_t QuizFlow::recordOf(std::int64_t position) const
 
 bool QuizFlow::readRecord(std::int64_t record, TTestEntry &entry) const
 {
-    if (record < 0 || record >= m_entries)
-        return false;
-    std::memcpy(&entry, m_bytes.constData() + record * std::int64_t(TestEntrySize), TestEntrySize);
-    return true;
+    return m_test.read(record, entry);
 }
 
 bool QuizFlow::next()
@@ -273,7 +230,7 @@ Attempt QuizFlow::attempt() const
         return a;
     a.id = m_id;
     a.testName = QFileInfo(m_path).fileName();
-    a.testSha256 = m_sha256;
+    a.testSha256 = testSha256();
     a.pupil = m_pupil;
     a.computer = QSysInfo::machineHostName();
     a.started = m_started;
