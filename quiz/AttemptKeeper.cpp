@@ -97,9 +97,9 @@ QByteArray AttemptKeeper::unsentFolderFor(const QByteArray &folder)
         + key;
 }
 
-void AttemptKeeper::keep(const Attempt &attempt)
+void AttemptKeeper::keep(Attempt attempt)
 {
-    m_next = attempt;
+    m_next = std::move(attempt);
     if (!m_watcher.isRunning())
         startNext();
     else if (m_status.waiting)
@@ -119,11 +119,13 @@ void AttemptKeeper::startNext()
         return;
     const QByteArray folder = m_folder, unsent = m_unsent;
     const std::shared_ptr<Shared> shared = m_shared;
-    std::optional<Attempt> attempt = std::move(m_next);
+    std::shared_ptr<const Attempt> attempt;
+    if (m_next)
+        attempt = std::make_shared<const Attempt>(std::move(*m_next));
     m_next.reset();
     m_deliverNext = false;
     if (attempt)
-        m_current = *attempt;
+        m_current = attempt;
     const qint64 job = ++shared->started;
     m_status.busy = true;
     m_status.waiting = false;
@@ -175,12 +177,12 @@ void AttemptKeeper::copyLocally()
     const std::shared_ptr<Shared> shared = m_shared;
     // The one waiting is newer, and is written after the running one.
     const qint64 job = m_next ? shared->started + 1 : shared->started;
-    const Attempt attempt = m_next ? *m_next : m_current;
+    const std::shared_ptr<const Attempt> attempt = m_next ? std::make_shared<const Attempt>(*m_next) : m_current;
     // Not waited for: the delivery that holds the lock may hang as well.
     (void)QtConcurrent::run(workers(), [=] {
         std::lock_guard lock(shared->unsent);
-        if (shared->delivered < job)
-            keepLocally(unsent, attempt);
+        if (shared->delivered < job && attempt)
+            keepLocally(unsent, *attempt);
     });
 }
 

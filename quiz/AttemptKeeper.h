@@ -52,7 +52,7 @@ public:
 
     // Keeps the attempt as it stands now; a later one replaces one not yet
     // begun.
-    void keep(const Attempt &attempt);
+    void keep(Attempt attempt);
     // Keeps it before the program ends (a signal to end): waits for the
     // results folder at most wait, else keeps it in the unsent folder.
     void keepBeforeEnd(const Attempt &attempt, std::chrono::milliseconds wait);
@@ -95,7 +95,9 @@ private:
     std::shared_ptr<Shared> m_shared;
     std::optional<Attempt> m_next;
     bool m_deliverNext = false;
-    Attempt m_current;
+    // Shared with the keeping that writes it: an attempt at a large test is
+    // large.
+    std::shared_ptr<const Attempt> m_current;
     QFutureWatcher<Outcome> m_watcher;
     QTimer m_waitTimer;
     Status m_status;

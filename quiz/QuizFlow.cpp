@@ -242,6 +242,7 @@ Attempt QuizFlow::attempt() const
         a.finished.setOffsetFromUtc(at.offsetFromUtc());
     }
     a.thresholds = m_options.thresholds;
+    a.questions.reserve(std::size_t(questionCount()));
     TTestEntry entry;
     for (std::int64_t position = 0, total = questionCount(); position < total; ++position) {
         const std::int64_t record = recordOf(position);
@@ -249,9 +250,16 @@ Attempt QuizFlow::attempt() const
         q.record = record + 1;
         q.answer = answerAt(position);
         if (readRecord(record, entry)) {
+            const std::string_view correct = readText(entry.Answer);
             q.question = fromCodePage(readText(entry.Question));
-            q.correct = fromCodePage(readText(entry.Answer));
-            switch (verdictOn(q.answer, readText(entry.Answer))) {
+            q.correct = fromCodePage(correct);
+            // Nothing typed is wrong against any answer but a blank one: the
+            // comparison is for what was typed (a large test is kept after
+            // every answer, most of it not answered yet).
+            const Verdict verdict = !q.answer.isEmpty() ? verdictOn(q.answer, correct)
+                : isBlank(correct)                    ? Verdict::NotMarked
+                                                      : Verdict::Wrong;
+            switch (verdict) {
             case Verdict::Right:
                 q.decision = Decision::Right;
                 break;
