@@ -2,7 +2,8 @@
 // first question, and the peak memory by then:
 //   bench_quiz [--shuffle] FILE
 // prints "MILLISECONDS PEAK_KIB". The pupil's name is typed and the start
-// pressed as soon as the start page is up, as a test program can.
+// pressed as soon as the start page is up, as a test program can. The
+// attempt goes to a results folder of its own.
 
 #include "Catalogues.h"
 #include "QuizOptions.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -55,6 +57,10 @@ int main(int argc, char *argv[])
         return 2;
     }
     options.testPath = arguments.at(1);
+    // A results folder of each run's own: an attempt an earlier run left in
+    // progress would make this one ask whether to go on with it.
+    const QTemporaryDir results;
+    options.resultsPath = results.path();
     QuizWindow window(options);
     window.show();
     auto *question = window.findChild<QPlainTextEdit *>(QStringLiteral("QuestionText"));

@@ -20,6 +20,9 @@ say "writing the test files"
 build-bench/bench/make_test_file 20 "$work/small"
 build-bench/bench/make_test_file 2000000 "$work/huge"
 export QT_QPA_PLATFORM=offscreen
+# The quiz's own folders (the copy of a large test, attempts not delivered)
+# in the work folder, not the user's.
+export XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
 
 # Warm the cache, so that every run reads the same.
 cat "$work/huge" >/dev/null
