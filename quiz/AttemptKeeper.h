@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -53,6 +54,9 @@ public:
     // Keeps the attempt as it stands now; a later one replaces one not yet
     // begun.
     void keep(Attempt attempt);
+    // The same, with the attempt made on the worker thread that keeps it
+    // (QuizFlow::attemptLater()): that of a large test takes a while.
+    void keep(std::function<Attempt()> attempt);
     // Keeps it before the program ends (a signal to end): waits for the
     // results folder at most wait, else keeps it in the unsent folder.
     void keepBeforeEnd(const Attempt &attempt, std::chrono::milliseconds wait);
@@ -93,11 +97,9 @@ private:
     QByteArray m_folder;
     QByteArray m_unsent;
     std::shared_ptr<Shared> m_shared;
-    std::optional<Attempt> m_next;
+    std::function<Attempt()> m_next; // empty: none waiting
     bool m_deliverNext = false;
-    // Shared with the keeping that writes it: an attempt at a large test is
-    // large.
-    std::shared_ptr<const Attempt> m_current;
+    std::function<Attempt()> m_current; // the one being kept
     QFutureWatcher<Outcome> m_watcher;
     QTimer m_waitTimer;
     Status m_status;

@@ -9,6 +9,26 @@
 #include <algorithm>
 #include <random>
 
+namespace {
+
+// The record of the asked question at position, with blank records skipped.
+std::int64_t recordFor(const std::vector<std::int64_t> &blank, std::int64_t position)
+{
+    // blank[i] - i asked records come before blank[i]: the blanks before
+    // the record are those with blank[i] - i <= position.
+    std::size_t low = 0, high = blank.size();
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        if (blank[middle] - std::int64_t(middle) <= position)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return position + std::int64_t(low);
+}
+
+} // namespace
+
 QuizFlow::QuizFlow(const QuizOptions &options)
     : m_options(options)
 { }
@@ -31,11 +51,13 @@ int QuizFlow::open(const QString &path)
 {
     forget();
     // Read again, a large test costs a pass over all of it.
-    if (m_open && path == m_path && m_test.isInFile() && m_test.isCurrent(path))
+    if (m_open && path == m_path && m_test->isInFile() && m_test->isCurrent(path))
         return 0;
     m_path = path;
     m_open = false;
-    if (const int error = m_test.take(path, m_holding); error != 0)
+    // A new one: an attempt made later may still read the last.
+    m_test = std::make_shared<TestCopy>();
+    if (const int error = m_test->take(path, m_holding); error != 0)
         return error;
     m_open = true;
     return 0;
@@ -107,7 +129,7 @@ bool QuizFlow::resume(const Attempt &attempt, std::uint64_t seed)
 
 std::int64_t QuizFlow::positionOfRecord(std::int64_t record) const
 {
-    const std::vector<std::int64_t> &blank = m_test.blankRecords();
+    const std::vector<std::int64_t> &blank = m_test->blankRecords();
     if (record < 0 || record >= entryCount() || std::binary_search(blank.begin(), blank.end(), record))
         return -1;
     return record - std::int64_t(std::lower_bound(blank.begin(), blank.end(), record) - blank.begin());
@@ -120,23 +142,12 @@ std::int64_t QuizFlow::positionOf(std::int64_t step) const
 
 std::int64_t QuizFlow::recordOf(std::int64_t position) const
 {
-    // blank[i] - i asked records come before blank[i]: the blanks before
-    // the record are those with blank[i] - i <= position.
-    const std::vector<std::int64_t> &blank = m_test.blankRecords();
-    std::size_t low = 0, high = blank.size();
-    while (low < high) {
-        const std::size_t middle = (low + high) / 2;
-        if (blank[middle] - std::int64_t(middle) <= position)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return position + std::int64_t(low);
+    return recordFor(m_test->blankRecords(), position);
 }
 
 bool QuizFlow::readRecord(std::int64_t record, TTestEntry &entry) const
 {
-    return m_test.read(record, entry);
+    return m_test->read(record, entry);
 }
 
 bool QuizFlow::next()
@@ -223,33 +234,22 @@ const QuizFlow::Result &QuizFlow::finish(bool timedOut, const QDateTime &at)
     return m_result;
 }
 
-Attempt QuizFlow::attempt() const
+namespace {
+
+// Every asked question of the copy, in the test's order, with its answer
+// (by position) and its decision.
+void addQuestions(Attempt &a, const TestCopy &test, std::int64_t total,
+                  const std::unordered_map<std::int64_t, QString> &answers)
 {
-    Attempt a;
-    if (!m_running && !m_finished)
-        return a;
-    a.id = m_id;
-    a.testName = QFileInfo(m_path).fileName();
-    a.testSha256 = testSha256();
-    a.pupil = m_pupil;
-    a.computer = QSysInfo::machineHostName();
-    a.started = m_started;
-    a.seconds = secondsTaken();
-    a.state = m_finished ? Attempt::State::Finished : Attempt::State::InProgress;
-    if (m_finished) {
-        const QDateTime at = m_result.finishedAt;
-        a.finished = at.addMSecs(-at.time().msec());
-        a.finished.setOffsetFromUtc(at.offsetFromUtc());
-    }
-    a.thresholds = m_options.thresholds;
-    a.questions.reserve(std::size_t(questionCount()));
+    a.questions.reserve(std::size_t(total));
     TTestEntry entry;
-    for (std::int64_t position = 0, total = questionCount(); position < total; ++position) {
-        const std::int64_t record = recordOf(position);
+    for (std::int64_t position = 0; position < total; ++position) {
+        const std::int64_t record = recordFor(test.blankRecords(), position);
         AttemptQuestion q;
         q.record = record + 1;
-        q.answer = answerAt(position);
-        if (readRecord(record, entry)) {
+        if (const auto it = answers.find(position); it != answers.end())
+            q.answer = it->second;
+        if (test.read(record, entry)) {
             const std::string_view correct = readText(entry.Answer);
             q.question = fromCodePage(readText(entry.Question));
             q.correct = fromCodePage(correct);
@@ -273,10 +273,62 @@ Attempt QuizFlow::attempt() const
         }
         a.questions.push_back(std::move(q));
     }
+    a.tally();
+}
+
+} // namespace
+
+Attempt QuizFlow::heading() const
+{
+    Attempt a;
+    if (!m_running && !m_finished)
+        return a;
+    a.id = m_id;
+    a.testName = QFileInfo(m_path).fileName();
+    a.testSha256 = testSha256();
+    a.pupil = m_pupil;
+    a.computer = QSysInfo::machineHostName();
+    a.started = m_started;
+    a.seconds = secondsTaken();
+    a.state = m_finished ? Attempt::State::Finished : Attempt::State::InProgress;
+    if (m_finished) {
+        const QDateTime at = m_result.finishedAt;
+        a.finished = at.addMSecs(-at.time().msec());
+        a.finished.setOffsetFromUtc(at.offsetFromUtc());
+    }
+    a.thresholds = m_options.thresholds;
     if (!m_finished && questionCount() > 0)
         a.current = recordOf(positionOf(m_step)) + 1;
-    a.tally();
     return a;
+}
+
+Attempt QuizFlow::attempt() const
+{
+    Attempt a = heading();
+    if (!m_running && !m_finished)
+        return a;
+    addQuestions(a, *m_test, questionCount(), m_answers);
+    return a;
+}
+
+std::function<Attempt()> QuizFlow::attemptLater() const
+{
+    if (!m_running && !m_finished)
+        return [] { return Attempt(); };
+    // What the questions are made of, taken now; the copy is read only.
+    struct Parts
+    {
+        Attempt heading;
+        std::shared_ptr<const TestCopy> test;
+        std::int64_t total;
+        std::unordered_map<std::int64_t, QString> answers;
+    };
+    const auto parts = std::make_shared<const Parts>(Parts {heading(), m_test, questionCount(), m_answers});
+    return [parts] {
+        Attempt a = parts->heading;
+        addQuestions(a, *parts->test, parts->total, parts->answers);
+        return a;
+    };
 }
 
 QuizFlow::Review QuizFlow::review(std::int64_t step)

@@ -12,6 +12,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -59,16 +61,16 @@ public:
     [[nodiscard]] QString testPath() const { return m_path; }
     [[nodiscard]] bool isOpen() const { return m_open; }
     // Of the bytes read.
-    [[nodiscard]] const QByteArray &testSha256() const { return m_test.sha256(); }
-    [[nodiscard]] std::int64_t entryCount() const { return m_test.entryCount(); }
+    [[nodiscard]] const QByteArray &testSha256() const { return m_test->sha256(); }
+    [[nodiscard]] std::int64_t entryCount() const { return m_test->entryCount(); }
     [[nodiscard]] std::int64_t questionCount() const
     {
-        return m_test.entryCount() - std::int64_t(m_test.blankRecords().size());
+        return m_test->entryCount() - std::int64_t(m_test->blankRecords().size());
     }
-    [[nodiscard]] std::int64_t trailingBytes() const { return m_test.trailingBytes(); }
+    [[nodiscard]] std::int64_t trailingBytes() const { return m_test->trailingBytes(); }
     // Where the tests opened from now on are held.
     void setHolding(const TestCopy::Holding &holding) { m_holding = holding; }
-    [[nodiscard]] const TestCopy &testCopy() const { return m_test; }
+    [[nodiscard]] const TestCopy &testCopy() const { return *m_test; }
 
     [[nodiscard]] bool canStart(const QString &pupil) const;
     // Starts the attempt; a seed gives a known order to a shuffling test.
@@ -102,6 +104,9 @@ public:
     // The attempt as its file holds it: while running, in progress with
     // the answers so far; once finished, marked.
     [[nodiscard]] Attempt attempt() const;
+    // The same attempt, as it stands now, made when called, on any thread:
+    // for a large test it is large, and made after every answer.
+    [[nodiscard]] std::function<Attempt()> attemptLater() const;
     [[nodiscard]] std::int64_t secondsTaken() const;
     // The finished attempt's step, in the order the pupil was asked.
     [[nodiscard]] Review review(std::int64_t step);
@@ -116,6 +121,8 @@ private:
     [[nodiscard]] std::int64_t recordOf(std::int64_t position) const;
     [[nodiscard]] QString answerAt(std::int64_t position) const;
     [[nodiscard]] bool readRecord(std::int64_t record, TTestEntry &entry) const;
+    // The attempt without its questions, and its answers, as they stand.
+    [[nodiscard]] Attempt heading() const;
     [[nodiscard]] std::int64_t positionOfRecord(std::int64_t record) const;
     void begin(const QString &pupil, std::uint64_t seed);
     void forget();
@@ -124,9 +131,10 @@ private:
     QString m_path;
     bool m_open = false;
     TestCopy::Holding m_holding;
-    // The test as read. Its blank records are not asked: an asked
-    // question's record is found from its position by a search in these.
-    TestCopy m_test;
+    // The test as read, shared with the attempts made later. Its blank
+    // records are not asked: an asked question's record is found from its
+    // position by a search in these.
+    std::shared_ptr<TestCopy> m_test = std::make_shared<TestCopy>();
     std::vector<std::uint32_t> m_order; // with shuffling: step -> position
     std::unordered_map<std::int64_t, QString> m_answers; // position -> typed text
 

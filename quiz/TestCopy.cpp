@@ -301,6 +301,7 @@ bool TestCopy::read(std::int64_t record, TTestEntry &entry) const
         return true;
     }
     const std::int64_t first = record - record % BlockRecords;
+    const std::lock_guard lock(m_blockLock);
     if (first != m_blockFirst) {
         const std::int64_t bytes = std::min(BlockRecords, m_entries - first) * size;
         m_block.resize(std::size_t(BlockRecords * size));

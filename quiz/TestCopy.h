@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <mutex>
 #include <sys/stat.h>
 #include <vector>
 
@@ -56,7 +57,7 @@ public:
     [[nodiscard]] const std::vector<std::int64_t> &blankRecords() const { return m_blank; }
 
     // Record index from 0; false when it is not in the copy or cannot be
-    // read back.
+    // read back. From any thread.
     [[nodiscard]] bool read(std::int64_t record, TTestEntry &entry) const;
 
 private:
@@ -82,6 +83,7 @@ private:
     QByteArray m_sha256;
     std::vector<std::int64_t> m_blank;
     // The block of the nameless file last read.
+    mutable std::mutex m_blockLock;
     mutable std::vector<char> m_block;
     mutable std::int64_t m_blockFirst = -1;
 };

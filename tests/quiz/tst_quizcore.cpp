@@ -68,6 +68,8 @@ private slots:
     void aChangedTestLeavesTheAttemptAsRead_data();
     void aChangedTestLeavesTheAttemptAsRead();
     void openingAgainReadsAChangedTest();
+    void anAttemptMadeLaterIsAsItStoodWhenAsked_data();
+    void anAttemptMadeLaterIsAsItStoodWhenAsked();
     void aCopyTheCacheCannotTakeIsHeldInMemory_data();
     void aCopyTheCacheCannotTakeIsHeldInMemory();
     void aTestChangedWhileReadIsNeverMixed_data();
@@ -714,6 +716,53 @@ void QuizCoreTest::openingAgainReadsAChangedTest()
         flow.start(QStringLiteral("Аня"));
         QCOMPARE(flow.questionText(), name == names[0] ? QStringLiteral("a1?") : QStringLiteral("b1?"));
     }
+}
+
+void QuizCoreTest::anAttemptMadeLaterIsAsItStoodWhenAsked_data()
+{
+    QTest::addColumn<bool>("inFile");
+    QTest::addColumn<bool>("finished");
+    QTest::newRow("in progress, in memory") << false << false;
+    QTest::newRow("in progress, in a file") << true << false;
+    QTest::newRow("finished, in a file") << true << true;
+}
+
+void QuizCoreTest::anAttemptMadeLaterIsAsItStoodWhenAsked()
+{
+    QFETCH(bool, inFile);
+    QFETCH(bool, finished);
+    const QString test = testFile(version('a', 3));
+    QuizFlow flow;
+    flow.setHolding({inFile ? 0 : 1 << 20, m_dir->filePath(QStringLiteral("cache"))});
+    QCOMPARE(flow.open(test), 0);
+    flow.start(QStringLiteral("Аня"));
+    flow.setAnswer(QStringLiteral("a0"));
+    flow.next();
+    flow.setAnswer(QStringLiteral("нет"));
+    flow.next();
+    if (finished)
+        flow.finish(false);
+    const Attempt asked = flow.attempt();
+    const std::function<Attempt()> later = flow.attemptLater();
+    // Then the pupil goes on, and the next pupil's test is another.
+    flow.setAnswer(QStringLiteral("a2"));
+    flow.next();
+    QVERIFY(changeTest(test, encodedRecords(version('b', 9)), true));
+    QCOMPARE(flow.reset(), 0);
+    QCOMPARE(flow.testSha256(), sha256Of(encodedRecords(version('b', 9))));
+    // Made on the keeper's worker thread.
+    Attempt made;
+    std::thread worker([&] { made = later(); });
+    worker.join();
+    // Asked a moment before, the time taken may be a second less.
+    QVERIFY(made.seconds - asked.seconds <= 1 && made.seconds >= asked.seconds);
+    made.seconds = asked.seconds;
+    QCOMPARE(made, asked);
+    QCOMPARE(made.questions.size(), 39U);
+    QCOMPARE(made.questions.at(2).question, QStringLiteral("a2?"));
+    QCOMPARE(made.questions.at(1).answer, QStringLiteral("нет"));
+    QVERIFY(made.questions.at(2).answer.isEmpty());
+    QCOMPARE(made.right, 1);
 }
 
 void QuizCoreTest::aCopyTheCacheCannotTakeIsHeldInMemory_data()
