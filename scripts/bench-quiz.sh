@@ -4,7 +4,10 @@
 # paint of the first question, with the peak memory by then, for a test of
 # 20 entries and one of 2,000,000 (1 GB), in alternating runs on a warm
 # cache; and the large one once more with --shuffle, whose order takes a few
-# bytes a question. Medians, ranges, and the ratios to the small test.
+# bytes a question. Medians, ranges, and the ratios to the small test. Then,
+# once for each test, the time and peak memory to the attempt's first
+# in-progress file in place, and that file's size: it lists every question
+# (KEPT=0 leaves it out; for 2,000,000 entries it takes many GB of memory).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 cd "$top"
