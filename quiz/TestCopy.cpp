@@ -1,9 +1,11 @@
 #include "TestCopy.h"
 
+#include "AtomicFile.h"
 #include "EntryReader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <openssl/evp.h>
@@ -13,12 +15,13 @@
 #include <fcntl.h>
 #include <memory>
 #include <new>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 // A chunk of whole records: no record lies across two.
-constexpr std::int64_t ChunkBytes = std::int64_t(TestEntrySize) * 2048;
+constexpr std::int64_t ChunkBytes = std::int64_t(TestEntrySize) * 8192;
 constexpr std::int64_t BlockRecords = 128;
 // Passes over a file that changes while it is read, before giving up.
 constexpr int Passes = 5;
@@ -69,22 +72,6 @@ std::int64_t readFully(int fd, char *data, std::int64_t size, std::int64_t offse
         got += n;
     }
     return got;
-}
-
-int writeFully(int fd, const char *data, std::int64_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, std::size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return EIO;
-        data += n;
-        size -= n;
-    }
-    return 0;
 }
 
 // A file for this user alone that no other process can open by a name:
@@ -250,29 +237,43 @@ int TestCopy::pass(int source, std::int64_t size, bool inFile, const Holding &ho
             return ENOMEM;
         }
     }
-    std::vector<char> chunk(std::size_t(m_fd >= 0 ? ChunkBytes : 0));
+    // Two chunks: one is hashed on a thread of its own while the next is
+    // read, copied and scanned, which takes about as long.
+    std::vector<char> chunks[2];
+    if (m_fd >= 0)
+        for (auto &chunk : chunks)
+            chunk.resize(std::size_t(ChunkBytes));
     Sha256 hash;
+    std::thread hashing;
+    const auto hashed = qScopeGuard([&hashing] {
+        if (hashing.joinable())
+            hashing.join();
+    });
     std::int64_t got = 0;
-    while (got < size) {
-        char *data = m_fd >= 0 ? chunk.data() : m_bytes.data() + got;
+    for (int turn = 0; got < size; turn = 1 - turn) {
+        char *data = m_fd >= 0 ? chunks[turn].data() : m_bytes.data() + got;
         const std::int64_t asked = std::min(ChunkBytes, size - got);
         const std::int64_t n = readFully(source, data, asked, got);
         if (n < 0)
             return errno;
         if (m_fd >= 0)
-            if (const int error = writeFully(m_fd, data, n); error != 0)
-                return fileFailed(error);
-        // The hash, the blank questions and the copy are of these same bytes.
-        hash.add(data, std::size_t(n));
+            if (!writeAll(m_fd, data, std::size_t(n)))
+                return fileFailed(errno);
         for (std::int64_t at = 0; at + std::int64_t(TestEntrySize) <= n; at += std::int64_t(TestEntrySize)) {
             const auto length = static_cast<unsigned char>(data[at]);
             if (isBlank(std::string_view(data + at + 1, length)))
                 m_blank.push_back((got + at) / std::int64_t(TestEntrySize));
         }
+        // The hash, the blank questions and the copy are of these same bytes.
+        if (hashing.joinable())
+            hashing.join();
+        hashing = std::thread([&hash, data, n] { hash.add(data, std::size_t(n)); });
         got += n;
         if (n < asked)
             break; // it shrank: the fstat after the pass sees it
     }
+    if (hashing.joinable())
+        hashing.join();
     if (m_fd < 0)
         m_bytes.truncate(qsizetype(got));
     m_blank.shrink_to_fit();
