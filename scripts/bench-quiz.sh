@@ -73,3 +73,18 @@ done
 # small test's median.
 printf '  ratio range, 2000000/20: time x%s-x%s\n' \
     "$(ratio "$(head -n 1 "$work/huge.ms")" "$small_ms")" "$(ratio "$(tail -n 1 "$work/huge.ms")" "$small_ms")"
+
+if [ "${KEPT:-1}" != 0 ]; then
+    say "keeping the first in-progress file, one run each"
+    echo "to the first in-progress file in place, one run:"
+    printf '  %-34s %8s %10s %14s\n' "" "ms" "peak MiB" "file bytes"
+    for set in small huge; do
+        "$bench" --kept "$work/$set" >"$work/$set.kept" 2>"$work/bench.log" || { cat "$work/bench.log" >&2; exit 1; }
+        read -r ms kib bytes <"$work/$set.kept"
+        case $set in
+        small) name="20 entries" ;;
+        huge) name="2000000 entries" ;;
+        esac
+        printf '  %-34s %8s %10.1f %14s\n' "$name" "$ms" "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" "$bytes"
+    done
+fi
