@@ -27,6 +27,51 @@ std::int64_t recordFor(const std::vector<std::int64_t> &blank, std::int64_t posi
     return position + std::int64_t(low);
 }
 
+// Every asked question of the copy, in the test's order, with its answer
+// (by position) and its decision; its text and correct answer too unless
+// only the decisions are counted.
+enum class Texts { With, Without };
+void addQuestions(Attempt &a, const TestCopy &test, std::int64_t total,
+                  const std::unordered_map<std::int64_t, QString> &answers, Texts texts = Texts::With)
+{
+    a.questions.reserve(std::size_t(total));
+    TTestEntry entry;
+    for (std::int64_t position = 0; position < total; ++position) {
+        const std::int64_t record = recordFor(test.blankRecords(), position);
+        AttemptQuestion q;
+        q.record = record + 1;
+        if (const auto it = answers.find(position); it != answers.end())
+            q.answer = it->second;
+        if (test.read(record, entry)) {
+            const std::string_view correct = readText(entry.Answer);
+            if (texts == Texts::With) {
+                q.question = fromCodePage(readText(entry.Question));
+                q.correct = fromCodePage(correct);
+            }
+            // Nothing typed is wrong against any answer but a blank one: the
+            // comparison is for what was typed (a large test is kept after
+            // every answer, most of it not answered yet).
+            const Verdict verdict = !q.answer.isEmpty() ? verdictOn(q.answer, correct)
+                : isBlank(correct)                    ? Verdict::NotMarked
+                                                      : Verdict::Wrong;
+            switch (verdict) {
+            case Verdict::Right:
+                q.decision = Decision::Right;
+                break;
+            case Verdict::Wrong:
+                q.decision = Decision::Wrong;
+                break;
+            case Verdict::NotMarked:
+                q.decision = Decision::NotMarked;
+                break;
+            }
+        }
+        a.questions.push_back(std::move(q));
+    }
+    a.tally();
+}
+
+
 } // namespace
 
 QuizFlow::QuizFlow(const QuizOptions &options)
@@ -225,7 +270,10 @@ const QuizFlow::Result &QuizFlow::finish(bool timedOut, const QDateTime &at)
     result.finishedAt = at.toOffsetFromUtc(at.offsetFromUtc());
     m_running = false;
     m_finished = true;
-    const Attempt marked = attempt();
+    // Counted without the texts, which the result does not need.
+    Attempt marked;
+    marked.thresholds = m_options.thresholds;
+    addQuestions(marked, *m_test, questionCount(), m_answers, Texts::Without);
     result.right = marked.right;
     result.marked = marked.marked;
     result.notMarked = std::int64_t(marked.questions.size()) - marked.marked;
@@ -233,50 +281,6 @@ const QuizFlow::Result &QuizFlow::finish(bool timedOut, const QDateTime &at)
     result.mark = marked.mark.value_or(0);
     return m_result;
 }
-
-namespace {
-
-// Every asked question of the copy, in the test's order, with its answer
-// (by position) and its decision.
-void addQuestions(Attempt &a, const TestCopy &test, std::int64_t total,
-                  const std::unordered_map<std::int64_t, QString> &answers)
-{
-    a.questions.reserve(std::size_t(total));
-    TTestEntry entry;
-    for (std::int64_t position = 0; position < total; ++position) {
-        const std::int64_t record = recordFor(test.blankRecords(), position);
-        AttemptQuestion q;
-        q.record = record + 1;
-        if (const auto it = answers.find(position); it != answers.end())
-            q.answer = it->second;
-        if (test.read(record, entry)) {
-            const std::string_view correct = readText(entry.Answer);
-            q.question = fromCodePage(readText(entry.Question));
-            q.correct = fromCodePage(correct);
-            // Nothing typed is wrong against any answer but a blank one: the
-            // comparison is for what was typed (a large test is kept after
-            // every answer, most of it not answered yet).
-            const Verdict verdict = !q.answer.isEmpty() ? verdictOn(q.answer, correct)
-                : isBlank(correct)                    ? Verdict::NotMarked
-                                                      : Verdict::Wrong;
-            switch (verdict) {
-            case Verdict::Right:
-                q.decision = Decision::Right;
-                break;
-            case Verdict::Wrong:
-                q.decision = Decision::Wrong;
-                break;
-            case Verdict::NotMarked:
-                q.decision = Decision::NotMarked;
-                break;
-            }
-        }
-        a.questions.push_back(std::move(q));
-    }
-    a.tally();
-}
-
-} // namespace
 
 Attempt QuizFlow::heading() const
 {
