@@ -1,18 +1,22 @@
 // The quiz's window from the start of main() to the first paint of its
 // first question, and the peak memory by then:
-//   bench_quiz [--shuffle] FILE
-// prints "MILLISECONDS PEAK_KIB". The pupil's name is typed and the start
-// pressed as soon as the start page is up, as a test program can.
+//   bench_quiz [--shuffle] [--kept] FILE
+// prints "MILLISECONDS PEAK_KIB"; with --kept, to the attempt's first
+// in-progress file being in place, and then also its size in bytes. The pupil's name is typed and the start
+// pressed as soon as the start page is up, as a test program can. The
+// attempt goes to a results folder of its own.
 
 #include "Catalogues.h"
 #include "QuizOptions.h"
 #include "QuizWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -20,20 +24,27 @@
 
 namespace {
 
+// Not quit(), which would close the window, and the window asks first
+// while a pupil is answering.
+void leave()
+{
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+}
+
 class FirstPaint : public QObject
 {
 public:
     using QObject::QObject;
     bool painted = false;
+    bool leaveOnPaint = true;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && !painted) {
             painted = true;
-            // Not quit(), which would close the window, and the window asks
-            // first while a pupil is answering.
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            if (leaveOnPaint)
+                leave();
         }
         return QObject::eventFilter(watched, event);
     }
@@ -50,16 +61,35 @@ int main(int argc, char *argv[])
     QStringList arguments = application.arguments();
     QuizOptions options;
     options.shuffle = arguments.removeAll(QStringLiteral("--shuffle")) > 0;
+    const bool untilKept = arguments.removeAll(QStringLiteral("--kept")) > 0;
     if (arguments.size() != 2) {
-        std::fprintf(stderr, "usage: bench_quiz [--shuffle] FILE\n");
+        std::fprintf(stderr, "usage: bench_quiz [--shuffle] [--kept] FILE\n");
         return 2;
     }
     options.testPath = arguments.at(1);
+    // A results folder of each run's own: an attempt an earlier run left in
+    // progress would make this one ask whether to go on with it.
+    const QTemporaryDir results;
+    options.resultsPath = results.path();
     QuizWindow window(options);
     window.show();
     auto *question = window.findChild<QPlainTextEdit *>(QStringLiteral("QuestionText"));
     FirstPaint firstPaint;
+    firstPaint.leaveOnPaint = !untilKept;
     question->viewport()->installEventFilter(&firstPaint);
+    // The file is made whole under its name: once listed, it is in place.
+    qint64 keptBytes = -1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        const QFileInfoList kept
+            = QDir(results.path()).entryInfoList({QStringLiteral("*.inprogress.json")}, QDir::Files);
+        if (!kept.isEmpty() && keptBytes < 0) {
+            keptBytes = kept.first().size();
+            leave();
+        }
+    });
+    if (untilKept)
+        poll.start(10);
     window.findChild<QLineEdit *>(QStringLiteral("PupilName"))->setText(QStringLiteral("Bench"));
     auto *start = window.findChild<QPushButton *>(QStringLiteral("Start"));
     if (!start->isEnabled()) {
@@ -71,6 +101,10 @@ int main(int argc, char *argv[])
     const qint64 elapsed = clock.elapsed();
     rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("%lld %ld\n", static_cast<long long>(elapsed), usage.ru_maxrss);
-    return firstPaint.painted ? 0 : 1;
+    if (untilKept)
+        std::printf("%lld %ld %lld\n", static_cast<long long>(elapsed), usage.ru_maxrss,
+                    static_cast<long long>(keptBytes));
+    else
+        std::printf("%lld %ld\n", static_cast<long long>(elapsed), usage.ru_maxrss);
+    return firstPaint.painted && (!untilKept || keptBytes >= 0) ? 0 : 1;
 }

@@ -124,9 +124,14 @@ QByteArray AttemptKeeper::unsentFolderFor(const QByteArray &folder)
         + key;
 }
 
-void AttemptKeeper::keep(const Attempt &attempt)
+void AttemptKeeper::keep(Attempt attempt)
 {
-    m_next = attempt;
+    keep([kept = std::make_shared<const Attempt>(std::move(attempt))] { return *kept; });
+}
+
+void AttemptKeeper::keep(std::function<Attempt()> attempt)
+{
+    m_next = std::move(attempt);
     if (!m_watcher.isRunning())
         startNext();
     else if (m_status.waiting)
@@ -146,17 +151,17 @@ void AttemptKeeper::startNext()
         return;
     const QByteArray folder = m_folder, unsent = m_unsent;
     const std::shared_ptr<Shared> shared = m_shared;
-    std::optional<Attempt> attempt = std::move(m_next);
-    m_next.reset();
+    const std::function<Attempt()> make = std::exchange(m_next, {});
     m_deliverNext = false;
-    if (attempt)
-        m_current = *attempt;
+    if (make)
+        m_current = make;
     const qint64 job = ++shared->started;
     m_status.busy = true;
     m_status.waiting = false;
     m_watcher.setFuture(QtConcurrent::run(workers(), [=]() -> Outcome {
         Outcome outcome;
         noteFolder(folder, shared->folderSeen);
+        const std::optional<Attempt> attempt = make ? std::optional(make()) : std::nullopt;
         if (attempt) {
             const AttemptWrite written = writeToFolder(folder, *attempt, shared->folderSeen);
             outcome.path = written.path;
@@ -187,7 +192,7 @@ void AttemptKeeper::startNext()
         }
         return outcome;
     }));
-    if (attempt)
+    if (make)
         m_waitTimer.start();
     emit statusChanged();
 }
@@ -211,12 +216,12 @@ void AttemptKeeper::copyLocally()
     const std::shared_ptr<Shared> shared = m_shared;
     // The one waiting is newer, and is written after the running one.
     const qint64 job = m_next ? shared->started + 1 : shared->started;
-    const Attempt attempt = m_next ? *m_next : m_current;
+    const std::function<Attempt()> make = m_next ? m_next : m_current;
     // Not waited for: the delivery that holds the lock may hang as well.
     (void)QtConcurrent::run(workers(), [=] {
         std::lock_guard lock(shared->unsent);
-        if (shared->delivered < job)
-            keepLocally(unsent, attempt);
+        if (shared->delivered < job && make)
+            keepLocally(unsent, make());
     });
 }
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -54,7 +55,10 @@ public:
 
     // Keeps the attempt as it stands now; a later one replaces one not yet
     // begun.
-    void keep(const Attempt &attempt);
+    void keep(Attempt attempt);
+    // The same, with the attempt made on the worker thread that keeps it
+    // (QuizFlow::attemptLater()): that of a large test takes a while.
+    void keep(std::function<Attempt()> attempt);
     // Keeps it before the program ends (a signal to end): waits for the
     // results folder at most wait, else keeps it in the unsent folder.
     void keepBeforeEnd(const Attempt &attempt, std::chrono::milliseconds wait);
@@ -95,9 +99,9 @@ private:
     QByteArray m_folder;
     QByteArray m_unsent;
     std::shared_ptr<Shared> m_shared;
-    std::optional<Attempt> m_next;
+    std::function<Attempt()> m_next; // empty: none waiting
     bool m_deliverNext = false;
-    Attempt m_current;
+    std::function<Attempt()> m_current; // the one being kept
     QFutureWatcher<Outcome> m_watcher;
     QTimer m_waitTimer;
     Status m_status;

@@ -1,20 +1,78 @@
 #include "QuizFlow.h"
 
 #include "AnswerMatch.h"
-#include "EntryReader.h"
 #include "StoreText.h"
 
-#include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <new>
 #include <random>
-#include <unistd.h>
+
+namespace {
+
+// The record of the asked question at position, with blank records skipped.
+std::int64_t recordFor(const std::vector<std::int64_t> &blank, std::int64_t position)
+{
+    // blank[i] - i asked records come before blank[i]: the blanks before
+    // the record are those with blank[i] - i <= position.
+    std::size_t low = 0, high = blank.size();
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        if (blank[middle] - std::int64_t(middle) <= position)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return position + std::int64_t(low);
+}
+
+// Every asked question of the copy, in the test's order, with its answer
+// (by position) and its decision; its text and correct answer too unless
+// only the decisions are counted.
+enum class Texts { With, Without };
+void addQuestions(Attempt &a, const TestCopy &test, std::int64_t total,
+                  const std::unordered_map<std::int64_t, QString> &answers, Texts texts = Texts::With)
+{
+    a.questions.reserve(std::size_t(total));
+    TTestEntry entry;
+    for (std::int64_t position = 0; position < total; ++position) {
+        const std::int64_t record = recordFor(test.blankRecords(), position);
+        AttemptQuestion q;
+        q.record = record + 1;
+        if (const auto it = answers.find(position); it != answers.end())
+            q.answer = it->second;
+        if (test.read(record, entry)) {
+            const std::string_view correct = readText(entry.Answer);
+            if (texts == Texts::With) {
+                q.question = fromCodePage(readText(entry.Question));
+                q.correct = fromCodePage(correct);
+            }
+            // Nothing typed is wrong against any answer but a blank one: the
+            // comparison is for what was typed (a large test is kept after
+            // every answer, most of it not answered yet).
+            const Verdict verdict = !q.answer.isEmpty() ? verdictOn(q.answer, correct)
+                : isBlank(correct)                    ? Verdict::NotMarked
+                                                      : Verdict::Wrong;
+            switch (verdict) {
+            case Verdict::Right:
+                q.decision = Decision::Right;
+                break;
+            case Verdict::Wrong:
+                q.decision = Decision::Wrong;
+                break;
+            case Verdict::NotMarked:
+                q.decision = Decision::NotMarked;
+                break;
+            }
+        }
+        a.questions.push_back(std::move(q));
+    }
+    a.tally();
+}
+
+
+} // namespace
 
 QuizFlow::QuizFlow(const QuizOptions &options)
     : m_options(options)
@@ -37,48 +95,15 @@ void QuizFlow::forget()
 int QuizFlow::open(const QString &path)
 {
     forget();
+    // Read again, a large test costs a pass over all of it.
+    if (m_open && path == m_path && m_test->isInFile() && m_test->isCurrent(path))
+        return 0;
     m_path = path;
     m_open = false;
-    m_bytes = {};
-    m_sha256 = {};
-    m_blank = {};
-    m_entries = m_trailing = 0;
-    // The reader refuses what is not a regular file (a FIFO would block).
-    TEntryReader reader;
-    if (const int error = reader.open(QFile::encodeName(path).toStdString()); error != 0)
+    // A new one: an attempt made later may still read the last.
+    m_test = std::make_shared<TestCopy>();
+    if (const int error = m_test->take(path, m_holding); error != 0)
         return error;
-    // The whole file in one pass: what a file that grows meanwhile adds
-    // is not part of this attempt's test.
-    // Held whole for the attempt (a class test is some kilobytes); a file
-    // too large for memory is refused, not the program ended.
-    QByteArray bytes;
-    try {
-        bytes = QByteArray(qsizetype(reader.fileSize()), Qt::Uninitialized);
-    } catch (const std::bad_alloc &) {
-        return ENOMEM;
-    }
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n
-            = ::pread(reader.descriptor(), bytes.data() + got, std::size_t(bytes.size() - got), got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            break; // it shrank: what is there is the test
-        got += n;
-    }
-    bytes.truncate(got);
-    m_bytes = bytes;
-    m_sha256 = QCryptographicHash::hash(m_bytes, QCryptographicHash::Sha256);
-    m_entries = m_bytes.size() / qsizetype(TestEntrySize);
-    m_trailing = m_bytes.size() % qsizetype(TestEntrySize);
-    TTestEntry entry;
-    for (std::int64_t i = 0; i < m_entries; ++i)
-        if (readRecord(i, entry) && isBlank(readText(entry.Question)))
-            m_blank.push_back(i);
-    m_blank.shrink_to_fit();
     m_open = true;
     return 0;
 }
@@ -122,7 +147,7 @@ void QuizFlow::start(const QString &pupil, std::uint64_t seed)
 bool QuizFlow::resume(const Attempt &attempt, std::uint64_t seed)
 {
     if (!canStart(attempt.pupil) || attempt.state != Attempt::State::InProgress
-        || attempt.testSha256 != m_sha256)
+        || attempt.testSha256 != testSha256())
         return false;
     std::unordered_map<std::int64_t, QString> answers;
     std::int64_t current = -1;
@@ -149,9 +174,10 @@ bool QuizFlow::resume(const Attempt &attempt, std::uint64_t seed)
 
 std::int64_t QuizFlow::positionOfRecord(std::int64_t record) const
 {
-    if (record < 0 || record >= m_entries || std::binary_search(m_blank.begin(), m_blank.end(), record))
+    const std::vector<std::int64_t> &blank = m_test->blankRecords();
+    if (record < 0 || record >= entryCount() || std::binary_search(blank.begin(), blank.end(), record))
         return -1;
-    return record - std::int64_t(std::lower_bound(m_blank.begin(), m_blank.end(), record) - m_blank.begin());
+    return record - std::int64_t(std::lower_bound(blank.begin(), blank.end(), record) - blank.begin());
 }
 
 std::int64_t QuizFlow::positionOf(std::int64_t step) const
@@ -161,25 +187,12 @@ std::int64_t QuizFlow::positionOf(std::int64_t step) const
 
 std::int64_t QuizFlow::recordOf(std::int64_t position) const
 {
-    // blank[i] - i asked records come before blank[i]: the blanks before
-    // the record are those with blank[i] - i <= position.
-    std::size_t low = 0, high = m_blank.size();
-    while (low < high) {
-        const std::size_t middle = (low + high) / 2;
-        if (m_blank[middle] - std::int64_t(middle) <= position)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return position + std::int64_t(low);
+    return recordFor(m_test->blankRecords(), position);
 }
 
 bool QuizFlow::readRecord(std::int64_t record, TTestEntry &entry) const
 {
-    if (record < 0 || record >= m_entries)
-        return false;
-    std::memcpy(&entry, m_bytes.constData() + record * std::int64_t(TestEntrySize), TestEntrySize);
-    return true;
+    return m_test->read(record, entry);
 }
 
 bool QuizFlow::next()
@@ -257,7 +270,10 @@ const QuizFlow::Result &QuizFlow::finish(bool timedOut, const QDateTime &at)
     result.finishedAt = at.toOffsetFromUtc(at.offsetFromUtc());
     m_running = false;
     m_finished = true;
-    const Attempt marked = attempt();
+    // Counted without the texts, which the result does not need.
+    Attempt marked;
+    marked.thresholds = m_options.thresholds;
+    addQuestions(marked, *m_test, questionCount(), m_answers, Texts::Without);
     result.right = marked.right;
     result.marked = marked.marked;
     result.notMarked = std::int64_t(marked.questions.size()) - marked.marked;
@@ -266,14 +282,14 @@ const QuizFlow::Result &QuizFlow::finish(bool timedOut, const QDateTime &at)
     return m_result;
 }
 
-Attempt QuizFlow::attempt() const
+Attempt QuizFlow::heading() const
 {
     Attempt a;
     if (!m_running && !m_finished)
         return a;
     a.id = m_id;
     a.testName = QFileInfo(m_path).fileName();
-    a.testSha256 = m_sha256;
+    a.testSha256 = testSha256();
     a.pupil = m_pupil;
     a.computer = QSysInfo::machineHostName();
     a.started = m_started;
@@ -285,33 +301,38 @@ Attempt QuizFlow::attempt() const
         a.finished.setOffsetFromUtc(at.offsetFromUtc());
     }
     a.thresholds = m_options.thresholds;
-    TTestEntry entry;
-    for (std::int64_t position = 0, total = questionCount(); position < total; ++position) {
-        const std::int64_t record = recordOf(position);
-        AttemptQuestion q;
-        q.record = record + 1;
-        q.answer = answerAt(position);
-        if (readRecord(record, entry)) {
-            q.question = fromCodePage(readText(entry.Question));
-            q.correct = fromCodePage(readText(entry.Answer));
-            switch (verdictOn(q.answer, readText(entry.Answer))) {
-            case Verdict::Right:
-                q.decision = Decision::Right;
-                break;
-            case Verdict::Wrong:
-                q.decision = Decision::Wrong;
-                break;
-            case Verdict::NotMarked:
-                q.decision = Decision::NotMarked;
-                break;
-            }
-        }
-        a.questions.push_back(std::move(q));
-    }
     if (!m_finished && questionCount() > 0)
         a.current = recordOf(positionOf(m_step)) + 1;
-    a.tally();
     return a;
+}
+
+Attempt QuizFlow::attempt() const
+{
+    Attempt a = heading();
+    if (!m_running && !m_finished)
+        return a;
+    addQuestions(a, *m_test, questionCount(), m_answers);
+    return a;
+}
+
+std::function<Attempt()> QuizFlow::attemptLater() const
+{
+    if (!m_running && !m_finished)
+        return [] { return Attempt(); };
+    // What the questions are made of, taken now; the copy is read only.
+    struct Parts
+    {
+        Attempt heading;
+        std::shared_ptr<const TestCopy> test;
+        std::int64_t total;
+        std::unordered_map<std::int64_t, QString> answers;
+    };
+    const auto parts = std::make_shared<const Parts>(Parts {heading(), m_test, questionCount(), m_answers});
+    return [parts] {
+        Attempt a = parts->heading;
+        addQuestions(a, *parts->test, parts->total, parts->answers);
+        return a;
+    };
 }
 
 QuizFlow::Review QuizFlow::review(std::int64_t step)

@@ -3,6 +3,7 @@
 #include "AnswerMatch.h"
 #include "Attempt.h"
 #include "QuizOptions.h"
+#include "TestCopy.h"
 #include "TestEntry.h"
 
 #include <QByteArray>
@@ -11,6 +12,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -18,9 +21,9 @@
 // any widget: the pages show it and hand it what the pupil does.
 //
 // The test is read once, when it is opened, and never written: the attempt
-// is asked and marked from those bytes and names their SHA-256, so that a
-// test changed on the share during the lesson does not mix two versions in
-// one attempt.
+// is asked and marked from a copy of those bytes (TestCopy) and names their
+// SHA-256, so that a test changed on the share during the lesson does not mix
+// two versions in one attempt.
 class QuizFlow
 {
 public:
@@ -52,14 +55,22 @@ public:
 
     // Opens a test and counts its questions: 0, or the errno of opening or
     // reading it. Whole records are used when the file ends in part of one.
+    // The same test opened again while its copy is held in a file and it is
+    // unchanged keeps that copy: it would read the same bytes.
     [[nodiscard]] int open(const QString &path);
     [[nodiscard]] QString testPath() const { return m_path; }
     [[nodiscard]] bool isOpen() const { return m_open; }
     // Of the bytes read.
-    [[nodiscard]] const QByteArray &testSha256() const { return m_sha256; }
-    [[nodiscard]] std::int64_t entryCount() const { return m_entries; }
-    [[nodiscard]] std::int64_t questionCount() const { return m_entries - std::int64_t(m_blank.size()); }
-    [[nodiscard]] std::int64_t trailingBytes() const { return m_trailing; }
+    [[nodiscard]] const QByteArray &testSha256() const { return m_test->sha256(); }
+    [[nodiscard]] std::int64_t entryCount() const { return m_test->entryCount(); }
+    [[nodiscard]] std::int64_t questionCount() const
+    {
+        return m_test->entryCount() - std::int64_t(m_test->blankRecords().size());
+    }
+    [[nodiscard]] std::int64_t trailingBytes() const { return m_test->trailingBytes(); }
+    // Where the tests opened from now on are held.
+    void setHolding(const TestCopy::Holding &holding) { m_holding = holding; }
+    [[nodiscard]] const TestCopy &testCopy() const { return *m_test; }
 
     [[nodiscard]] bool canStart(const QString &pupil) const;
     // Starts the attempt; a seed gives a known order to a shuffling test.
@@ -93,6 +104,9 @@ public:
     // The attempt as its file holds it: while running, in progress with
     // the answers so far; once finished, marked.
     [[nodiscard]] Attempt attempt() const;
+    // The same attempt, as it stands now, made when called, on any thread:
+    // for a large test it is large, and made after every answer.
+    [[nodiscard]] std::function<Attempt()> attemptLater() const;
     [[nodiscard]] std::int64_t secondsTaken() const;
     // The finished attempt's step, in the order the pupil was asked.
     [[nodiscard]] Review review(std::int64_t step);
@@ -107,6 +121,8 @@ private:
     [[nodiscard]] std::int64_t recordOf(std::int64_t position) const;
     [[nodiscard]] QString answerAt(std::int64_t position) const;
     [[nodiscard]] bool readRecord(std::int64_t record, TTestEntry &entry) const;
+    // The attempt without its questions, and its answers, as they stand.
+    [[nodiscard]] Attempt heading() const;
     [[nodiscard]] std::int64_t positionOfRecord(std::int64_t record) const;
     void begin(const QString &pupil, std::uint64_t seed);
     void forget();
@@ -114,13 +130,11 @@ private:
     QuizOptions m_options;
     QString m_path;
     bool m_open = false;
-    QByteArray m_bytes; // the test as read
-    QByteArray m_sha256;
-    std::int64_t m_entries = 0;
-    std::int64_t m_trailing = 0;
-    // Records not asked, in ascending order: an asked question's record is
-    // found from its position by a search in these.
-    std::vector<std::int64_t> m_blank;
+    TestCopy::Holding m_holding;
+    // The test as read, shared with the attempts made later. Its blank
+    // records are not asked: an asked question's record is found from its
+    // position by a search in these.
+    std::shared_ptr<TestCopy> m_test = std::make_shared<TestCopy>();
     std::vector<std::uint32_t> m_order; // with shuffling: step -> position
     std::unordered_map<std::int64_t, QString> m_answers; // position -> typed text
 

@@ -487,7 +487,7 @@ void QuizWindow::keepAttempt()
 {
     m_idle.stop();
     if (m_flow.isRunning() || m_flow.isFinished())
-        m_keeper->keep(m_flow.attempt());
+        m_keeper->keep(m_flow.attemptLater());
     showKeeping();
 }
 

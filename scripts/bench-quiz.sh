@@ -4,7 +4,10 @@
 # paint of the first question, with the peak memory by then, for a test of
 # 20 entries and one of 2,000,000 (1 GB), in alternating runs on a warm
 # cache; and the large one once more with --shuffle, whose order takes a few
-# bytes a question. Medians, ranges, and the ratios to the small test.
+# bytes a question. Medians, ranges, and the ratios to the small test. Then,
+# once for each test, the time and peak memory to the attempt's first
+# in-progress file in place, and that file's size: it lists every question
+# (KEPT=0 leaves it out; for 2,000,000 entries it takes many GB of memory).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 cd "$top"
@@ -20,6 +23,9 @@ say "writing the test files"
 build-bench/bench/make_test_file 20 "$work/small"
 build-bench/bench/make_test_file 2000000 "$work/huge"
 export QT_QPA_PLATFORM=offscreen
+# The quiz's own folders (the copy of a large test, attempts not delivered)
+# in the work folder, not the user's.
+export XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
 
 # Warm the cache, so that every run reads the same.
 cat "$work/huge" >/dev/null
@@ -67,3 +73,18 @@ done
 # small test's median.
 printf '  ratio range, 2000000/20: time x%s-x%s\n' \
     "$(ratio "$(head -n 1 "$work/huge.ms")" "$small_ms")" "$(ratio "$(tail -n 1 "$work/huge.ms")" "$small_ms")"
+
+if [ "${KEPT:-1}" != 0 ]; then
+    say "keeping the first in-progress file, one run each"
+    echo "to the first in-progress file in place, one run:"
+    printf '  %-34s %8s %10s %14s\n' "" "ms" "peak MiB" "file bytes"
+    for set in small huge; do
+        "$bench" --kept "$work/$set" >"$work/$set.kept" 2>"$work/bench.log" || { cat "$work/bench.log" >&2; exit 1; }
+        read -r ms kib bytes <"$work/$set.kept"
+        case $set in
+        small) name="20 entries" ;;
+        huge) name="2000000 entries" ;;
+        esac
+        printf '  %-34s %8s %10.1f %14s\n' "$name" "$ms" "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" "$bytes"
+    done
+fi

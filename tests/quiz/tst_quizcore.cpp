@@ -13,12 +13,16 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <random>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +81,15 @@ private slots:
     void goingOnKeepsAnswersPlaceAndTime();
     void goingOnIsRefusedForOtherBytes();
     void theTestIsReadOnceAtOpen();
+    void aChangedTestLeavesTheAttemptAsRead_data();
+    void aChangedTestLeavesTheAttemptAsRead();
+    void openingAgainReadsAChangedTest();
+    void anAttemptMadeLaterIsAsItStoodWhenAsked_data();
+    void anAttemptMadeLaterIsAsItStoodWhenAsked();
+    void aCopyTheCacheCannotTakeIsHeldInMemory_data();
+    void aCopyTheCacheCannotTakeIsHeldInMemory();
+    void aTestChangedWhileReadIsNeverMixed_data();
+    void aTestChangedWhileReadIsNeverMixed();
     void lookForFindsOnlyThisPupilsAttemptsInProgress();
     void aPlaceThatIsNoFolderIsRefusedAndKeptLocally_data();
     void aPlaceThatIsNoFolderIsRefusedAndKeptLocally();
@@ -604,6 +617,295 @@ void QuizCoreTest::theTestIsReadOnceAtOpen()
     QCOMPARE(attempt.questions.at(1).question, QStringLiteral("b?"));
     QCOMPARE(flow.review(1).correct, QStringLiteral("2"));
     QCOMPARE(fileContents(test), encodedRecords({{"x?", "9"}}));
+}
+
+namespace {
+
+// A test of 40 entries, one of them blank, each version its own: its
+// questions and answers name the version.
+TextPairs version(char name, int blank)
+{
+    TextPairs pairs;
+    for (int i = 0; i < 40; ++i)
+        pairs.append({i == blank ? QString() : QStringLiteral("%1%2?").arg(QLatin1Char(name)).arg(i),
+                      QStringLiteral("%1%2").arg(QLatin1Char(name)).arg(i)});
+    return pairs;
+}
+
+QByteArray sha256Of(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// Replaces the file at path with bytes: in place, as the entry window's
+// start rewrites a test, or by a rename over it, as an editor's save does.
+bool changeTest(const QString &path, const QByteArray &bytes, bool inPlace)
+{
+    if (inPlace)
+        return writeFile(path, bytes);
+    const QString next = path + QStringLiteral(".next");
+    return writeFile(next, bytes) && ::rename(QFile::encodeName(next), QFile::encodeName(path)) == 0;
+}
+
+} // namespace
+
+void QuizCoreTest::aChangedTestLeavesTheAttemptAsRead_data()
+{
+    QTest::addColumn<bool>("inFile");
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("in memory, changed in place") << false << true;
+    QTest::newRow("in memory, replaced by a rename") << false << false;
+    QTest::newRow("in a file, changed in place") << true << true;
+    QTest::newRow("in a file, replaced by a rename") << true << false;
+}
+
+void QuizCoreTest::aChangedTestLeavesTheAttemptAsRead()
+{
+    QFETCH(bool, inFile);
+    QFETCH(bool, inPlace);
+    const TextPairs asRead = version('a', 7);
+    const QString test = testFile(asRead);
+    const QByteArray bytes = fileContents(test);
+    QuizFlow flow;
+    // Over the limit, a test this small is held as a large one is.
+    flow.setHolding({inFile ? 0 : bytes.size(), m_dir->filePath(QStringLiteral("cache"))});
+    QCOMPARE(flow.open(test), 0);
+    QCOMPARE(flow.testCopy().isInFile(), inFile);
+    QCOMPARE(flow.questionCount(), 39);
+    flow.start(QStringLiteral("Аня"));
+    QStringList asked;
+    for (int step = 0; step < 39; ++step) {
+        if (step == 20) {
+            // The same size, another blank: a copy that still read the file
+            // would ask and number other questions.
+            QVERIFY(changeTest(test, encodedRecords(version('b', 30)), inPlace));
+            // The answers so far, as they are kept after each one.
+            const Attempt kept = flow.attempt();
+            QCOMPARE(kept.testSha256, sha256Of(bytes));
+            QCOMPARE(kept.questions.at(19).question, QStringLiteral("a20?"));
+        }
+        const QString question = flow.questionText();
+        asked << question;
+        // Right by the version read: its answer is its question's.
+        flow.setAnswer(question.chopped(1));
+        flow.next();
+    }
+    QStringList expected;
+    for (const auto &pair : asRead)
+        if (!pair.first.isEmpty())
+            expected << pair.first;
+    QCOMPARE(asked, expected);
+    QCOMPARE(flow.finish(false).right, 39);
+    const Attempt attempt = flow.attempt();
+    QCOMPARE(attempt.testSha256, sha256Of(bytes));
+    QCOMPARE(attempt.questions.size(), 39U);
+    for (std::size_t i = 0; i < attempt.questions.size(); ++i) {
+        const std::int64_t record = std::int64_t(i) + (i >= 7 ? 2 : 1);
+        QCOMPARE(attempt.questions[i].record, record);
+        QCOMPARE(attempt.questions[i].question, asRead.at(record - 1).first);
+        QCOMPARE(attempt.questions[i].correct, asRead.at(record - 1).second);
+    }
+    QCOMPARE(flow.review(38).correct, QStringLiteral("a39"));
+    // The quiz never wrote the test.
+    QCOMPARE(fileContents(test), encodedRecords(version('b', 30)));
+}
+
+void QuizCoreTest::openingAgainReadsAChangedTest()
+{
+    // Tests whose times are some seconds old, as a test is by the lesson:
+    // only then may an unchanged one keep its copy.
+    const QStringList names {QStringLiteral("unchanged"), QStringLiteral("in place"), QStringLiteral("renamed")};
+    for (const QString &name : names)
+        QVERIFY(writeFile(m_dir->filePath(name), encodedRecords(version('a', 0))));
+    QTest::qSleep(2500);
+    for (const QString &name : names) {
+        const QString test = m_dir->filePath(name);
+        QuizFlow flow;
+        flow.setHolding({0, m_dir->filePath(QStringLiteral("cache"))});
+        QCOMPARE(flow.open(test), 0);
+        QVERIFY2(flow.testCopy().isCurrent(test), qPrintable(name));
+        const QByteArray before = flow.testSha256();
+        if (name != names[0])
+            QVERIFY(changeTest(test, encodedRecords(version('b', 0)), name == names[1]));
+        QCOMPARE(flow.testCopy().isCurrent(test), name == names[0]);
+        QCOMPARE(flow.open(test), 0);
+        QCOMPARE(flow.testSha256(), sha256Of(fileContents(test)));
+        QCOMPARE(flow.testSha256() == before, name == names[0]);
+        flow.start(QStringLiteral("Аня"));
+        QCOMPARE(flow.questionText(), name == names[0] ? QStringLiteral("a1?") : QStringLiteral("b1?"));
+    }
+}
+
+void QuizCoreTest::anAttemptMadeLaterIsAsItStoodWhenAsked_data()
+{
+    QTest::addColumn<bool>("inFile");
+    QTest::addColumn<bool>("finished");
+    QTest::newRow("in progress, in memory") << false << false;
+    QTest::newRow("in progress, in a file") << true << false;
+    QTest::newRow("finished, in a file") << true << true;
+}
+
+void QuizCoreTest::anAttemptMadeLaterIsAsItStoodWhenAsked()
+{
+    QFETCH(bool, inFile);
+    QFETCH(bool, finished);
+    const QString test = testFile(version('a', 3));
+    QuizFlow flow;
+    flow.setHolding({inFile ? 0 : 1 << 20, m_dir->filePath(QStringLiteral("cache"))});
+    QCOMPARE(flow.open(test), 0);
+    flow.start(QStringLiteral("Аня"));
+    flow.setAnswer(QStringLiteral("a0"));
+    flow.next();
+    flow.setAnswer(QStringLiteral("нет"));
+    flow.next();
+    if (finished)
+        flow.finish(false);
+    const Attempt asked = flow.attempt();
+    const std::function<Attempt()> later = flow.attemptLater();
+    // Then the pupil goes on, and the next pupil's test is another.
+    flow.setAnswer(QStringLiteral("a2"));
+    flow.next();
+    QVERIFY(changeTest(test, encodedRecords(version('b', 9)), true));
+    QCOMPARE(flow.reset(), 0);
+    QCOMPARE(flow.testSha256(), sha256Of(encodedRecords(version('b', 9))));
+    // Made on the keeper's worker thread.
+    Attempt made;
+    std::thread worker([&] { made = later(); });
+    worker.join();
+    // Asked a moment before, the time taken may be a second less.
+    QVERIFY(made.seconds - asked.seconds <= 1 && made.seconds >= asked.seconds);
+    made.seconds = asked.seconds;
+    QCOMPARE(made, asked);
+    QCOMPARE(made.questions.size(), 39U);
+    QCOMPARE(made.questions.at(2).question, QStringLiteral("a2?"));
+    QCOMPARE(made.questions.at(1).answer, QStringLiteral("нет"));
+    QVERIFY(made.questions.at(2).answer.isEmpty());
+    QCOMPARE(made.right, 1);
+}
+
+void QuizCoreTest::aCopyTheCacheCannotTakeIsHeldInMemory_data()
+{
+    QTest::addColumn<QString>("cache");
+    QTest::addColumn<int>("error");
+    QTest::newRow("a file where its folder would be") << "file" << ENOTDIR;
+    QTest::newRow("a full disk") << "tmpfs" << ENOSPC;
+    QTest::newRow("writes failing") << "fuse" << ENOSPC;
+}
+
+void QuizCoreTest::aCopyTheCacheCannotTakeIsHeldInMemory()
+{
+    QFETCH(QString, cache);
+    QFETCH(int, error);
+    if (cache != u"file")
+        REQUIRE_MOUNT(cache);
+    const QString folder = m_dir->filePath(QStringLiteral("cache"));
+    std::unique_ptr<TestSupport::Tmpfs> tmpfs;
+    std::unique_ptr<TestSupport::FaultFs> fuse;
+    if (cache == u"file") {
+        QVERIFY(writeFile(folder, "not a folder"));
+    } else if (cache == u"tmpfs") {
+        // Smaller than the test.
+        tmpfs = std::make_unique<TestSupport::Tmpfs>(folder, "16k");
+        QVERIFY2(tmpfs->mounted(), "tmpfs did not mount");
+    } else {
+        QVERIFY(QDir().mkpath(folder));
+        fuse = std::make_unique<TestSupport::FaultFs>(folder);
+        QVERIFY2(fuse->mounted(), "faultfs did not mount");
+        QVERIFY(fuse->setFault("write", ENOSPC));
+    }
+    TextPairs pairs;
+    for (int i = 0; i < 3000; ++i)
+        pairs.append({QStringLiteral("q%1?").arg(i), QStringLiteral("%1").arg(i)});
+    const QString test = testFile(pairs);
+    const QByteArray bytes = fileContents(test);
+    QuizFlow flow;
+    flow.setHolding({0, folder});
+    QCOMPARE(flow.open(test), 0);
+    QVERIFY(!flow.testCopy().isInFile());
+    QCOMPARE(flow.testCopy().fileError(), error);
+    QCOMPARE(flow.testSha256(), sha256Of(bytes));
+    QCOMPARE(flow.questionCount(), 3000);
+    flow.start(QStringLiteral("Аня"));
+    QVERIFY(writeFile(test, encodedRecords({{"x?", "9"}})));
+    for (int step = 0; step < 2999; ++step)
+        flow.next();
+    QCOMPARE(flow.questionText(), QStringLiteral("q2999?"));
+    flow.setAnswer(QStringLiteral("2999"));
+    QCOMPARE(flow.finish(false).right, 1);
+    QCOMPARE(flow.attempt().questions.back().correct, QStringLiteral("2999"));
+}
+
+void QuizCoreTest::aTestChangedWhileReadIsNeverMixed_data()
+{
+    QTest::addColumn<bool>("inFile");
+    QTest::newRow("in memory") << false;
+    QTest::newRow("in a file") << true;
+}
+
+void QuizCoreTest::aTestChangedWhileReadIsNeverMixed()
+{
+    QFETCH(bool, inFile);
+    // Two versions of the same size, each over several of the reader's
+    // chunks; a writer rewrites the test in place, from one to the other,
+    // a part at a time, as the opens go on.
+    const auto versionOf = [](char name) {
+        TextPairs pairs;
+        for (int i = 0; i < 12000; ++i)
+            pairs.append({QStringLiteral("%1%2?").arg(QLatin1Char(name)).arg(i), QStringLiteral("%1").arg(i)});
+        return encodedRecords(pairs);
+    };
+    const QByteArray versions[2] = {versionOf('a'), versionOf('b')};
+    const QString test = testFile({});
+    QVERIFY(writeFile(test, versions[0]));
+    std::atomic<bool> stop = false;
+    std::thread writer([&] {
+        const int fd = ::open(QFile::encodeName(test).constData(), O_WRONLY | O_CLOEXEC);
+        const qsizetype part = 256 * 1024;
+        for (int round = 1; !stop; ++round) {
+            const QByteArray &bytes = versions[round % 2];
+            for (qsizetype at = 0; at < bytes.size(); at += part)
+                if (::pwrite(fd, bytes.constData() + at, std::size_t(std::min(part, bytes.size() - at)), at) < 0)
+                    qFatal("the writer cannot write");
+            // Still now and then, so that some opens read it whole.
+            std::this_thread::sleep_for(std::chrono::milliseconds(round % 3 == 0 ? 30 : 1));
+        }
+        ::close(fd);
+    });
+    // Also when a check fails and leaves the test early.
+    auto stopWriter = qScopeGuard([&] {
+        stop = true;
+        writer.join();
+    });
+    const QByteArray sums[2] = {sha256Of(versions[0]), sha256Of(versions[1])};
+    int opened = 0;
+    for (int i = 0; i < 30; ++i) {
+        QuizFlow flow;
+        flow.setHolding({inFile ? 0 : versions[0].size(), m_dir->filePath(QStringLiteral("cache"))});
+        const int error = flow.open(test);
+        if (error == EAGAIN)
+            continue; // it kept changing: refused, which is no wrong attempt
+        QCOMPARE(error, 0);
+        ++opened;
+        QCOMPARE(flow.testCopy().isInFile(), inFile);
+        const int which = flow.testSha256() == sums[0] ? 0 : 1;
+        QCOMPARE(flow.testSha256(), sums[which]);
+        const QString name = QString(QLatin1Char(which == 0 ? 'a' : 'b'));
+        flow.start(QStringLiteral("Аня"));
+        for (std::int64_t step = 0; step < 12000; step += 997) {
+            while (flow.step() < step)
+                flow.next();
+            QCOMPARE(flow.questionText(), QStringLiteral("%1%2?").arg(name).arg(step));
+        }
+    }
+    stopWriter.dismiss();
+    stop = true;
+    writer.join();
+    // Once the writer is done, the test opens.
+    QuizFlow flow;
+    flow.setHolding({inFile ? 0 : versions[0].size(), m_dir->filePath(QStringLiteral("cache"))});
+    QCOMPARE(flow.open(test), 0);
+    QVERIFY(flow.testSha256() == sums[0] || flow.testSha256() == sums[1]);
+    qInfo("%d of 30 opens while it changed", opened);
 }
 
 void QuizCoreTest::lookForFindsOnlyThisPupilsAttemptsInProgress()
