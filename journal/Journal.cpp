@@ -50,20 +50,22 @@ void Journal::apply(const DecisionKey &key, const DecisionEntry &entry)
 
 void Journal::reloadDecisions()
 {
-    const QFileInfo info(QDir(folder()).filePath(QString::fromLatin1(JournalDecisions::FileName)));
-    if (info.exists() && info.size() == m_decisionsSize && info.lastModified() == m_decisionsModified)
-        return;
+    // Read every time: the file is small, and its size and time can stay
+    // the same across two saves within one tick of the file system's clock,
+    // which would hide another journal's decision for good.
     JournalDecisions theirs;
     QString error;
     if (!readDecisions(folder(), theirs, error)) {
-        m_decisionsError = tr("The decisions file %1 could not be read: %2")
-                               .arg(QDir::toNativeSeparators(info.filePath()), error);
-        emit message(m_decisionsError);
+        const QString path = QDir(folder()).filePath(QString::fromLatin1(JournalDecisions::FileName));
+        const QString why
+            = tr("The decisions file %1 could not be read: %2").arg(QDir::toNativeSeparators(path), error);
+        // Said once, not at every look.
+        if (why != m_decisionsError)
+            emit message(why);
+        m_decisionsError = why;
         return;
     }
     m_decisionsError.clear();
-    m_decisionsSize = info.exists() ? info.size() : -1;
-    m_decisionsModified = info.lastModified();
     const int taken = m_decisions.merge(theirs);
     if (taken > 0) {
         m_model.setDecisions(m_decisions);
@@ -96,9 +98,6 @@ void Journal::save()
             tr("The decisions could not be kept: %1").arg(QString::fromLocal8Bit(std::strerror(failure))));
         return;
     }
-    const QFileInfo info(QDir(folder()).filePath(QString::fromLatin1(JournalDecisions::FileName)));
-    m_decisionsSize = info.size();
-    m_decisionsModified = info.lastModified();
     merged(taken);
 }
 

@@ -4,7 +4,6 @@
 #include "JournalDecisions.h"
 #include "JournalModels.h"
 
-#include <QDateTime>
 #include <QObject>
 #include <QTimer>
 #include <QUndoStack>
@@ -72,6 +71,4 @@ private:
     QTimer m_decisionsPoll;
     bool m_loaded = false;
     QString m_decisionsError; // why the decisions file was last unreadable
-    qint64 m_decisionsSize = -1;
-    QDateTime m_decisionsModified;
 };

@@ -71,6 +71,7 @@ private slots:
     void decisionsOutliveTheJournal();
     void twoJournalsMergeTheirDecisions();
     void laterDecisionWinsTheMerge();
+    void decisionSavedWithinOneTickIsSeen();
     void unreadableDecisionsFileIsNotWrittenOver();
     void classTableExportAppliesTheDecisions();
     void classTableXlsxReadsBackInLibreOfficeAsWritten();
@@ -334,6 +335,31 @@ void TestJournal::laterDecisionWinsTheMerge()
     second.reloadDecisions();
     QCOMPARE(figures(*second.model(), u"Борис"_qs), u"2 of 3 | 66% | 3"_qs);
     first.undoStack()->redo();
+    second.reloadDecisions();
+    QCOMPARE(figures(*second.model(), u"Борис"_qs), u"3 of 3 | 100% | 5"_qs);
+}
+
+// Two saves of the same size within one tick of the file system's clock
+// leave the file's size and time as they were: the second must be seen.
+void TestJournal::decisionSavedWithinOneTickIsSeen()
+{
+    const QString path = QDir(folder()).filePath(QString::fromLatin1(JournalDecisions::FileName));
+    Journal first(folder(), version("first"), false);
+    Journal second(folder(), version("first"), false);
+    first.decideAnswer(2, u"7Б"_qs, Decision::Wrong);
+    second.reloadDecisions();
+    QCOMPARE(figures(*second.model(), u"Борис"_qs), u"2 of 3 | 66% | 3"_qs);
+    const QFileInfo before(path);
+    const qint64 size = before.size();
+    const QDateTime modified = before.lastModified();
+    first.undoStack()->undo();
+    first.undoStack()->redo();
+    first.decideAnswer(2, u"7Б"_qs, Decision::Right);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QCOMPARE(file.size(), size);
+    QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    file.close();
     second.reloadDecisions();
     QCOMPARE(figures(*second.model(), u"Борис"_qs), u"3 of 3 | 100% | 5"_qs);
 }
