@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and measures the journal's window
+# (bench/bench_journal.cpp, the window as File › Open Results… opens it)
+# under Xvfb on a results folder of 10,000 finished attempts at a test of 40
+# questions:
+#  - the time from the program's start to the first painted row of the
+#    class table, against cat of the same files (the least a reader of every
+#    file does), in alternating runs on a warm cache;
+#  - the peak memory (VmHWM) a second after that paint, against the same
+#    window on an empty results folder.
+# Each figure is the median of the runs, with their range. Set ROUNDS
+# (default 7) and ATTEMPTS (default 10000).
+set -euo pipefail
+. "$(dirname "$0")/common.sh"
+cd "$top"
+setup build bench test
+configure bench
+build bench --target make_attempts bench_journal
+journal=$top/build-bench/bench/bench_journal
+rounds=${ROUNDS:-7}
+attempts=${ATTEMPTS:-10000}
+
+work=$(mktemp -d)
+xvfb=
+program=
+cleanup() {
+    [ -n "$program" ] && kill "$program" 2>/dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+say "writing $attempts attempt files of 40 questions"
+"$top/build-bench/bench/make_attempts" "$attempts" 40 "$work/test.results"
+mkdir "$work/empty.results"
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+unset QT_QPA_PLATFORM
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# run NAME FOLDER: the seconds from the start to the first painted row go
+# to NAME.times, the peak memory (KiB) to NAME.peak.
+run() {
+    local name=$1 folder=$2 start painted
+    start=$(date +%s%6N)
+    "$journal" "$folder" 2>"$work/log" &
+    program=$!
+    wait "$program" || { echo "$name: bench_journal failed" >&2; cat "$work/log" >&2; exit 1; }
+    program=
+    painted=$(sed -n 's/^first row \([0-9]*\)$/\1/p' "$work/log")
+    [ -n "$painted" ] || { echo "$name: no first row" >&2; cat "$work/log" >&2; exit 1; }
+    awk -v a="$start" -v b="$painted" 'BEGIN { printf "%.4f\n", (b - a) / 1e6 }' >>"$work/$name.times"
+    sed -n 's/^peak \([0-9]*\)$/\1/p' "$work/log" >>"$work/$name.peak"
+}
+seconds() {
+    local start=$EPOCHREALTIME
+    "$@" >/dev/null 2>&1
+    awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f\n", b - a }'
+}
+cat_all() { find "$1" -name '*.json' -exec cat {} +; }
+
+cat_all "$work/test.results" >/dev/null
+say "timing $rounds alternating rounds"
+for _ in $(seq "$rounds"); do
+    seconds cat_all "$work/test.results" >>"$work/cat.times"
+    run journal "$work/test.results"
+    run empty "$work/empty.results"
+done
+
+bytes=$(du -sb "$work/test.results" | cut -f1)
+echo "$attempts attempts of 40 questions ($bytes bytes), median (range) of $rounds runs:"
+printf '  %-48s %s\n' "cat of every file" "$(summary "$work/cat.times")"
+printf '  %-48s %s  /cat %s (goal 3)\n' "the journal, start to first painted row" \
+    "$(summary "$work/journal.times")" "$(ratio "$(median "$work/journal.times")" "$(median "$work/cat.times")")"
+printf '  %-48s %s\n' "the journal on an empty folder, to first paint" "$(summary "$work/empty.times")"
+ep=$(median "$work/empty.peak")
+jp=$(median "$work/journal.peak")
+printf '  peak memory, median: empty %s KiB, %s attempts %s KiB, above empty %s KiB = %s MiB (goal 50)\n' \
+    "$ep" "$attempts" "$jp" "$((jp - ep))" "$(awk -v d=$((jp - ep)) 'BEGIN { printf "%.1f", d / 1024 }')"
