@@ -31,8 +31,7 @@ public:
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !m_painted
-            && (m_empty || m_table->model()->rowCount() > 0)) {
+        if (event->type() == QEvent::Paint && !m_painted && (m_empty || m_table->model()->rowCount() > 0)) {
             m_painted = true;
             timespec now {};
             ::clock_gettime(CLOCK_REALTIME, &now);
@@ -43,7 +42,8 @@ protected:
                 if (status.open(QIODevice::ReadOnly))
                     for (const QByteArray &line : status.readAll().split('\n'))
                         if (line.startsWith("VmHWM:"))
-                            std::fprintf(stderr, "peak %s\n", line.mid(6).trimmed().split(' ').front().constData());
+                            std::fprintf(stderr, "peak %s\n",
+                                         line.mid(6).trimmed().split(' ').front().constData());
                 QApplication::quit();
             });
         }
@@ -71,7 +71,8 @@ int main(int argc, char *argv[])
     auto *table = window.findChild<QTableView *>(QStringLiteral("ClassTable"));
     if (!table)
         return 1;
-    table->viewport()->installEventFilter(new FirstRow(table, window.journal()->model()->rowCount() == 0, &window));
+    table->viewport()->installEventFilter(
+        new FirstRow(table, window.journal()->model()->rowCount() == 0, &window));
     window.show();
     return app.exec();
 }

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QSortFilterProxyModel>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 // The role that gives a cell's value to sort and to draw by (a number or a
@@ -41,11 +43,15 @@ public:
     [[nodiscard]] QByteArray countedSha256() const { return m_counted; }
 
     // The folder's attempts now: rows of the same id are updated in place,
-    // new ones added, gone ones removed.
-    void setAttempts(std::vector<Attempt> attempts);
+    // new ones added, gone ones removed. The rows share the attempts.
+    void setAttempts(const std::vector<std::shared_ptr<const Attempt>> &attempts);
     void setDecisions(const JournalDecisions &decisions);
 
-    [[nodiscard]] const Attempt &attempt(int row) const { return m_rows[std::size_t(row)].applied; }
+    [[nodiscard]] const Attempt &attempt(int row) const
+    {
+        const Row &r = m_rows[std::size_t(row)];
+        return r.applied ? *r.applied : *r.original;
+    }
     [[nodiscard]] int rowOf(const QString &id) const;
     [[nodiscard]] bool isOtherVersion(int row) const;
     // The counted version's attempts, decisions applied.
@@ -58,9 +64,12 @@ signals:
 private:
     struct Row
     {
-        Attempt original;
-        Attempt applied;
+        std::shared_ptr<const Attempt> original;
+        // Only where a decision changes the attempt: a class of thousands
+        // is not held twice.
+        std::optional<Attempt> applied;
     };
+    void apply(Row &row) const;
     void recount();
 
     std::vector<Row> m_rows;
