@@ -93,10 +93,12 @@ echo "PASS: an open answer marked right from the keyboard; journal.decisions kep
 
 # The Questions page (Ctrl+Tab), its first question, Tab to the answers
 # given to it, the first of which is the most given, «Толстой»; Tab to
-# «Count as right».
-key ctrl+Tab ctrl+Home Tab ctrl+Home Tab space
+# «Count as right». The picture is of the page just before it is pressed,
+# the question pointed out as most of the class got it wrong.
+key ctrl+Tab ctrl+Home Tab ctrl+Home Tab
 sleep 0.5
 import -window "$window" "$output/journal.png"
+key space
 
 # File > Export Class Table (Ctrl+E): the proposed name's field takes the
 # whole path.
