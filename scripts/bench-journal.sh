@@ -21,25 +21,13 @@ rounds=${ROUNDS:-7}
 attempts=${ATTEMPTS:-10000}
 
 work=$(mktemp -d)
-xvfb=
-program=
-cleanup() {
-    [ -n "$program" ] && kill "$program" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap bench_cleanup EXIT
 
 say "writing $attempts attempt files of 40 questions"
 "$top/build-bench/bench/make_attempts" "$attempts" 40 "$work/test.results"
 mkdir "$work/empty.results"
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-unset QT_QPA_PLATFORM
+bench_xvfb "$work"
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
@@ -57,12 +45,6 @@ run() {
     awk -v a="$start" -v b="$painted" 'BEGIN { printf "%.4f\n", (b - a) / 1e6 }' >>"$work/$name.times"
     sed -n 's/^peak \([0-9]*\)$/\1/p' "$work/log" >>"$work/$name.peak"
 }
-seconds() {
-    local start=$EPOCHREALTIME
-    "$@" >/dev/null 2>&1
-    awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f\n", b - a }'
-}
-cat_all() { find "$1" -name '*.json' -exec cat {} +; }
 
 cat_all "$work/test.results" >/dev/null
 say "timing $rounds alternating rounds"
