@@ -187,7 +187,7 @@ void JournalModel::apply(Row &row) const
     if (applied == *row.original)
         row.applied.reset();
     else
-        row.applied = std::move(applied);
+        row.applied = std::make_unique<const Attempt>(std::move(applied));
 }
 
 void JournalModel::setAttempts(const std::vector<std::shared_ptr<const Attempt>> &attempts)
@@ -217,7 +217,7 @@ void JournalModel::setAttempts(const std::vector<std::shared_ptr<const Attempt>>
     for (const std::shared_ptr<const Attempt> &attempt : attempts) {
         if (present.count(attempt->id) > 0)
             continue;
-        added.push_back({attempt, std::nullopt});
+        added.push_back({attempt, nullptr});
         apply(added.back());
     }
     if (!added.empty()) {

@@ -9,7 +9,6 @@
 #include <QSortFilterProxyModel>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 // The role that gives a cell's value to sort and to draw by (a number or a
@@ -67,7 +66,7 @@ private:
         std::shared_ptr<const Attempt> original;
         // Only where a decision changes the attempt: a class of thousands
         // is not held twice.
-        std::optional<Attempt> applied;
+        std::unique_ptr<const Attempt> applied;
     };
     void apply(Row &row) const;
     void recount();
