@@ -1,6 +1,7 @@
 #include "AttemptWatch.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -111,8 +112,6 @@ void AttemptWatch::scan()
     // watched from then on.
     if (m_watch && m_watcher.directories().isEmpty() && QFileInfo(m_folder).isDir())
         m_watcher.addPath(m_folder);
-    const QFileInfoList listing
-        = QDir(m_folder).entryInfoList({u"*.json"_s}, QDir::Files | QDir::Hidden, QDir::Name);
     std::set<QString> seen;
     struct Changed
     {
@@ -122,7 +121,11 @@ void AttemptWatch::scan()
         FileState state;
     };
     std::vector<Changed> toRead;
-    for (const QFileInfo &info : listing) {
+    // One entry at a time: a list of thousands of QFileInfo costs more than
+    // what is kept of them.
+    for (QDirIterator entries(m_folder, {u"*.json"_s}, QDir::Files | QDir::Hidden); entries.hasNext();) {
+        entries.next();
+        const QFileInfo info = entries.fileInfo();
         if (info.isSymLink())
             continue;
         const QString name = info.fileName();

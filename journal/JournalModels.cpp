@@ -175,9 +175,17 @@ bool JournalModel::isOtherVersion(int row) const
 std::vector<Attempt> JournalModel::countedAttempts() const
 {
     std::vector<Attempt> counted;
+    for (const Attempt *attempt : countedInPlace())
+        counted.push_back(*attempt);
+    return counted;
+}
+
+std::vector<const Attempt *> JournalModel::countedInPlace() const
+{
+    std::vector<const Attempt *> counted;
     for (std::size_t row = 0; row < m_rows.size(); ++row)
         if (m_rows[row].original->testSha256 == m_counted)
-            counted.push_back(attempt(int(row)));
+            counted.push_back(&attempt(int(row)));
     return counted;
 }
 
@@ -553,12 +561,12 @@ QVariant MarksModel::headerData(int section, Qt::Orientation orientation, int ro
     return section == Mark ? tr("Mark") : tr("Attempts");
 }
 
-void MarksModel::setAttempts(const std::vector<Attempt> &attempts)
+void MarksModel::setAttempts(const std::vector<const Attempt *> &attempts)
 {
     std::array<int, 4> counts {};
-    for (const Attempt &attempt : attempts)
-        if (attempt.state == Attempt::State::Finished && attempt.mark)
-            ++counts[std::size_t(5 - *attempt.mark)];
+    for (const Attempt *attempt : attempts)
+        if (attempt->state == Attempt::State::Finished && attempt->mark)
+            ++counts[std::size_t(5 - *attempt->mark)];
     if (counts == m_counts)
         return;
     m_counts = counts;

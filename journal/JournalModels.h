@@ -55,6 +55,9 @@ public:
     [[nodiscard]] bool isOtherVersion(int row) const;
     // The counted version's attempts, decisions applied.
     [[nodiscard]] std::vector<Attempt> countedAttempts() const;
+    // The same as the rows hold them, without a copy of thousands: valid
+    // until the attempts or the decisions change.
+    [[nodiscard]] std::vector<const Attempt *> countedInPlace() const;
 
 signals:
     // The rows or the decisions changed: the figures drawn from them are due.
@@ -178,7 +181,7 @@ public:
     [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation,
                                       int role = Qt::DisplayRole) const override;
 
-    void setAttempts(const std::vector<Attempt> &attempts);
+    void setAttempts(const std::vector<const Attempt *> &attempts);
 
 private:
     std::array<int, 4> m_counts {}; // marks 5, 4, 3, 2

@@ -7,7 +7,7 @@
 #    class table, against cat of the same files (the least a reader of every
 #    file does), in alternating runs on a warm cache;
 #  - the peak memory (VmHWM) a second after that paint, against the same
-#    window on an empty results folder.
+#    window on an empty results folder in the same round.
 # Each figure is the median of the runs, with their range. Set ROUNDS
 # (default 7) and ATTEMPTS (default 10000).
 set -euo pipefail
@@ -60,7 +60,10 @@ printf '  %-48s %s\n' "cat of every file" "$(summary "$work/cat.times")"
 printf '  %-48s %s  /cat %s (goal 3)\n' "the journal, start to first painted row" \
     "$(summary "$work/journal.times")" "$(ratio "$(median "$work/journal.times")" "$(median "$work/cat.times")")"
 printf '  %-48s %s\n' "the journal on an empty folder, to first paint" "$(summary "$work/empty.times")"
-ep=$(median "$work/empty.peak")
-jp=$(median "$work/journal.peak")
-printf '  peak memory, median: empty %s KiB, %s attempts %s KiB, above empty %s KiB = %s MiB (goal 50)\n' \
-    "$ep" "$attempts" "$jp" "$((jp - ep))" "$(awk -v d=$((jp - ep)) 'BEGIN { printf "%.1f", d / 1024 }')"
+# Each round's full journal against the empty one of the same round.
+paste "$work/journal.peak" "$work/empty.peak" | awk '{ print ($1 - $2) / 1024 }' >"$work/above.peak"
+printf '  peak memory, medians: empty %s KiB, %s attempts %s KiB; above empty %s MiB (%s-%s) (goal 50)\n' \
+    "$(median "$work/empty.peak")" "$attempts" "$(median "$work/journal.peak")" \
+    "$(median "$work/above.peak" | xargs printf '%.1f')" \
+    "$(sort -n "$work/above.peak" | head -n 1 | xargs printf '%.1f')" \
+    "$(sort -n "$work/above.peak" | tail -n 1 | xargs printf '%.1f')"
