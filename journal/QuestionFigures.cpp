@@ -65,6 +65,10 @@ std::vector<QuestionFigure> questionFigures(const std::vector<const Attempt *> &
                 figure.record = question.record;
                 figure.question = question.question;
                 figure.correct = question.correct;
+                // A class of thousands: the series at their size, not grown
+                // past it in doublings.
+                work.item.reserve(attempts.size());
+                work.rest.reserve(attempts.size());
             }
             ++figure.asked;
             if (!question.answer.trimmed().isEmpty())
