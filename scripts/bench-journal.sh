@@ -8,8 +8,10 @@
 #    file does), in alternating runs on a warm cache;
 #  - the peak memory (VmHWM) a second after that paint, against the same
 #    window on an empty results folder in the same round.
-# Each figure is the median of the runs, with their range. Set ROUNDS
-# (default 7) and ATTEMPTS (default 10000).
+# Each pupil gives one of two answers to each question; the same is measured
+# once more with every answer a pupil's own, which the Questions page lists
+# each apart. Each figure is the median of the runs, with their range. Set
+# ROUNDS (default 7) and ATTEMPTS (default 10000).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 cd "$top"
@@ -25,6 +27,7 @@ trap bench_cleanup EXIT
 
 say "writing $attempts attempt files of 40 questions"
 "$top/build-bench/bench/make_attempts" "$attempts" 40 "$work/test.results"
+"$top/build-bench/bench/make_attempts" "$attempts" 40 "$work/distinct.results" distinct
 mkdir "$work/empty.results"
 
 bench_xvfb "$work"
@@ -52,6 +55,7 @@ for _ in $(seq "$rounds"); do
     seconds cat_all "$work/test.results" >>"$work/cat.times"
     run journal "$work/test.results"
     run empty "$work/empty.results"
+    run distinct "$work/distinct.results"
 done
 
 bytes=$(du -sb "$work/test.results" | cut -f1)
@@ -59,11 +63,16 @@ echo "$attempts attempts of 40 questions ($bytes bytes), median (range) of $roun
 printf '  %-48s %s\n' "cat of every file" "$(summary "$work/cat.times")"
 printf '  %-48s %s  /cat %s (goal 3)\n' "the journal, start to first painted row" \
     "$(summary "$work/journal.times")" "$(ratio "$(median "$work/journal.times")" "$(median "$work/cat.times")")"
+printf '  %-48s %s\n' "the same, every answer a pupil's own" "$(summary "$work/distinct.times")"
 printf '  %-48s %s\n' "the journal on an empty folder, to first paint" "$(summary "$work/empty.times")"
 # Each round's full journal against the empty one of the same round.
-paste "$work/journal.peak" "$work/empty.peak" | awk '{ print ($1 - $2) / 1024 }' >"$work/above.peak"
-printf '  peak memory, medians: empty %s KiB, %s attempts %s KiB; above empty %s MiB (%s-%s) (goal 50)\n' \
-    "$(median "$work/empty.peak")" "$attempts" "$(median "$work/journal.peak")" \
-    "$(median "$work/above.peak" | xargs printf '%.1f')" \
-    "$(sort -n "$work/above.peak" | head -n 1 | xargs printf '%.1f')" \
-    "$(sort -n "$work/above.peak" | tail -n 1 | xargs printf '%.1f')"
+above() {
+    paste "$work/$1.peak" "$work/empty.peak" | awk '{ print ($1 - $2) / 1024 }' >"$work/$1.above"
+    printf '%s KiB; above empty %s MiB (%s-%s)' "$(median "$work/$1.peak")" \
+        "$(median "$work/$1.above" | xargs printf '%.1f')" \
+        "$(sort -n "$work/$1.above" | head -n 1 | xargs printf '%.1f')" \
+        "$(sort -n "$work/$1.above" | tail -n 1 | xargs printf '%.1f')"
+}
+echo "  peak memory, medians: empty $(median "$work/empty.peak") KiB"
+echo "    $attempts attempts $(above journal) (goal 50)"
+echo "    every answer a pupil's own $(above distinct)"
