@@ -132,11 +132,6 @@ sleep 0.5
 xdotool search --onlyvisible --name '\.results$' >/dev/null 2>&1 && fail "Ctrl+W left the journal open"
 xdotool windowfocus --sync "$editor"
 key ctrl+q
-for _ in $(seq 50); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$program" 2>/dev/null && fail "the editor did not end after Ctrl+Q"
-status=0
-wait "$program" || status=$?
-program=
-[ "$status" = 0 ] || fail "the editor ended with $status"
+expect_exit "Ctrl+Q"
 echo "PASS: Ctrl+W closes the journal, Ctrl+Q the editor with 0; screenshot in $output/journal.png"
 echo "3 passed, 0 failed"
