@@ -1,6 +1,8 @@
 // Writes N finished attempts of a class at one test of Q questions into a
 // results folder, as the quiz writes them, for the class table's benchmark:
-//   make_attempts N Q FOLDER
+//   make_attempts N Q FOLDER [distinct]
+// Each pupil gives one of two answers to a question; with "distinct", an
+// answer of the pupil's own.
 // The files are written straight, without the wait for the disk that the
 // quiz makes for each.
 
@@ -13,13 +15,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char **argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: make_attempts ATTEMPTS QUESTIONS FOLDER\n");
+    if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "distinct") == 0)) {
+        std::fprintf(stderr, "usage: make_attempts ATTEMPTS QUESTIONS FOLDER [distinct]\n");
         return 2;
     }
+    const bool distinct = argc == 5;
     const int attempts = std::atoi(argv[1]);
     const int questions = std::atoi(argv[2]);
     const QString folder = QFile::decodeName(argv[3]);
@@ -42,12 +46,14 @@ int main(int argc, char **argv)
         for (int q = 0; q < questions; ++q) {
             const bool open = q % 10 == 9;
             const bool right = (i + q) % 3 != 0;
-            a.questions.push_back({q + 1, QStringLiteral("Вопрос номер %1: что это такое?").arg(q + 1),
-                                   open ? QString() : QStringLiteral("Ответ %1").arg(q + 1),
-                                   right ? QStringLiteral("ответ %1").arg(q + 1) : QStringLiteral("не знаю"),
-                                   open        ? Decision::NotMarked
-                                       : right ? Decision::Right
-                                               : Decision::Wrong});
+            const QString own = distinct ? QStringLiteral(" (%1)").arg(i) : QString();
+            a.questions.push_back(
+                {q + 1, QStringLiteral("Вопрос номер %1: что это такое?").arg(q + 1),
+                 open ? QString() : QStringLiteral("Ответ %1").arg(q + 1),
+                 (right ? QStringLiteral("ответ %1").arg(q + 1) : QStringLiteral("не знаю")) + own,
+                 open        ? Decision::NotMarked
+                     : right ? Decision::Right
+                             : Decision::Wrong});
         }
         a.tally();
         QFile file(folder + u'/' + QFile::decodeName(attemptFileName(a)));

@@ -1,10 +1,13 @@
 #include "AttemptWatch.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <set>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -12,6 +15,29 @@ namespace {
 
 // Far more than an attempt at the largest test takes.
 constexpr qint64 MaxAttemptBytes = 64 * 1024 * 1024;
+
+// Every attempt at a test repeats its name, questions and correct answers,
+// a room its computers' names, and a class gives the same answers many
+// times over: the same text is held once. The questions take no more room
+// than they need, since thousands of attempts stay in memory.
+void compact(Attempt &attempt, QSet<QString> &texts)
+{
+    const auto share = [&texts](QString &text) {
+        const auto known = texts.constFind(text);
+        if (known != texts.constEnd())
+            text = *known;
+        else
+            texts.insert(text);
+    };
+    share(attempt.testName);
+    share(attempt.computer);
+    for (AttemptQuestion &question : attempt.questions) {
+        share(question.question);
+        share(question.correct);
+        share(question.answer);
+    }
+    attempt.questions.shrink_to_fit();
+}
 
 } // namespace
 
@@ -54,9 +80,10 @@ AttemptWatch::AttemptWatch(const QString &folder, bool watch, QObject *parent)
     scan();
 }
 
-AttemptWatch::FileState AttemptWatch::read(const QString &name, qint64 size, const QDateTime &modified) const
+AttemptWatch::FileState AttemptWatch::read(const QString &name, qint64 size, const QDateTime &modified,
+                                           QSet<QString> &texts) const
 {
-    FileState state {size, modified, std::nullopt, {}};
+    FileState state {size, modified, nullptr, {}};
     if (size > MaxAttemptBytes) {
         state.problem = attemptProblemText({AttemptError::Kind::TooLarge, {}, {}, 0});
         return state;
@@ -67,9 +94,15 @@ AttemptWatch::FileState AttemptWatch::read(const QString &name, qint64 size, con
         return state;
     }
     AttemptError error;
-    state.attempt = attemptFromJson(file.read(MaxAttemptBytes + 1), error);
-    if (!state.attempt)
+    // As much as the file opened holds, and a byte more to see it growing:
+    // a buffer of the limit's size for each file costs the threads below
+    // their time in mapping and unmapping it.
+    if (auto attempt = attemptFromJson(file.read(std::min(file.size(), MaxAttemptBytes) + 1), error)) {
+        compact(*attempt, texts);
+        state.attempt = std::make_shared<const Attempt>(std::move(*attempt));
+    } else {
         state.problem = attemptProblemText(error);
+    }
     return state;
 }
 
@@ -79,11 +112,20 @@ void AttemptWatch::scan()
     // watched from then on.
     if (m_watch && m_watcher.directories().isEmpty() && QFileInfo(m_folder).isDir())
         m_watcher.addPath(m_folder);
-    const QFileInfoList listing
-        = QDir(m_folder).entryInfoList({u"*.json"_s}, QDir::Files | QDir::Hidden, QDir::Name);
     std::set<QString> seen;
-    bool changedAny = false;
-    for (const QFileInfo &info : listing) {
+    struct Changed
+    {
+        QString name;
+        qint64 size;
+        QDateTime modified;
+        FileState state;
+    };
+    std::vector<Changed> toRead;
+    // One entry at a time: a list of thousands of QFileInfo costs more than
+    // what is kept of them.
+    for (QDirIterator entries(m_folder, {u"*.json"_s}, QDir::Files | QDir::Hidden); entries.hasNext();) {
+        entries.next();
+        const QFileInfo info = entries.fileInfo();
         if (info.isSymLink())
             continue;
         const QString name = info.fileName();
@@ -93,14 +135,36 @@ void AttemptWatch::scan()
         const auto known = m_files.find(name);
         if (known != m_files.end() && known->second.size == size && known->second.modified == modified)
             continue;
-        FileState state = read(name, size, modified);
+        toRead.push_back({name, size, modified, {}});
+    }
+    // A class's folder opened after the lesson holds thousands of files,
+    // each parsed on its own: a few threads read a run of them each.
+    constexpr std::size_t FilesPerThread = 64;
+    const std::size_t threads = std::clamp<std::size_t>(toRead.size() / FilesPerThread, 1,
+                                                        std::max(1U, std::thread::hardware_concurrency()));
+    const auto readPart = [&](std::size_t part) {
+        QSet<QString> texts;
+        for (std::size_t i = toRead.size() * part / threads, end = toRead.size() * (part + 1) / threads;
+             i < end; ++i) {
+            Changed &file = toRead[i];
+            file.state = read(file.name, file.size, file.modified, texts);
+        }
+    };
+    std::vector<std::thread> readers;
+    for (std::size_t part = 1; part < threads; ++part)
+        readers.emplace_back(readPart, part);
+    readPart(0);
+    for (std::thread &reader : readers)
+        reader.join();
+    bool changedAny = false;
+    for (Changed &file : toRead) {
         // Gone between the listing and the read: an in-progress file whose
         // attempt has just finished, not a problem to report.
-        if (!state.attempt && !QFileInfo::exists(info.filePath())) {
-            seen.erase(name);
+        if (!file.state.attempt && !QFileInfo::exists(QDir(m_folder).filePath(file.name))) {
+            seen.erase(file.name);
             continue;
         }
-        m_files[name] = std::move(state);
+        m_files[file.name] = std::move(file.state);
         changedAny = true;
     }
     for (auto file = m_files.begin(); file != m_files.end();) {
@@ -115,19 +179,19 @@ void AttemptWatch::scan()
         emit changed();
 }
 
-std::vector<Attempt> AttemptWatch::attempts() const
+std::vector<std::shared_ptr<const Attempt>> AttemptWatch::attempts() const
 {
     std::set<QString> finished;
     for (const auto &[name, state] : m_files)
         if (state.attempt && state.attempt->state == Attempt::State::Finished)
             finished.insert(state.attempt->id);
-    std::vector<Attempt> result;
+    std::vector<std::shared_ptr<const Attempt>> result;
     for (const auto &[name, state] : m_files) {
         if (!state.attempt)
             continue;
         if (state.attempt->state == Attempt::State::InProgress && finished.count(state.attempt->id) > 0)
             continue;
-        result.push_back(*state.attempt);
+        result.push_back(state.attempt);
     }
     return result;
 }

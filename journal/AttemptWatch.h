@@ -5,11 +5,12 @@
 #include <QDateTime>
 #include <QFileSystemWatcher>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
 #include <map>
-#include <optional>
+#include <memory>
 #include <vector>
 
 // Keeps up with a results folder while the lesson goes on: the folder is
@@ -35,8 +36,9 @@ public:
     void setPollInterval(int milliseconds) { m_poll.setInterval(milliseconds); }
 
     // One attempt per id, by file name; a finished one hides the in-progress
-    // file it left behind.
-    [[nodiscard]] std::vector<Attempt> attempts() const;
+    // file it left behind. An attempt whose file did not change is the same
+    // object from one call to the next.
+    [[nodiscard]] std::vector<std::shared_ptr<const Attempt>> attempts() const;
     // The files that hold no attempt, by name.
     [[nodiscard]] std::vector<Problem> problems() const;
 
@@ -53,11 +55,13 @@ private:
     {
         qint64 size = -1;
         QDateTime modified;
-        std::optional<Attempt> attempt;
+        std::shared_ptr<const Attempt> attempt;
         QString problem;
     };
 
-    [[nodiscard]] FileState read(const QString &name, qint64 size, const QDateTime &modified) const;
+    // texts: those of the attempts read so far, shared with this one.
+    [[nodiscard]] FileState read(const QString &name, qint64 size, const QDateTime &modified,
+                                 QSet<QString> &texts) const;
 
     QString m_folder;
     bool m_watch = true;

@@ -162,32 +162,49 @@ void JournalModel::setTestSha256(const QByteArray &sha256)
 int JournalModel::rowOf(const QString &id) const
 {
     for (std::size_t row = 0; row < m_rows.size(); ++row)
-        if (m_rows[row].original.id == id)
+        if (m_rows[row].original->id == id)
             return int(row);
     return -1;
 }
 
 bool JournalModel::isOtherVersion(int row) const
 {
-    return m_rows[std::size_t(row)].original.testSha256 != m_counted;
+    return m_rows[std::size_t(row)].original->testSha256 != m_counted;
 }
 
 std::vector<Attempt> JournalModel::countedAttempts() const
 {
     std::vector<Attempt> counted;
-    for (const Row &row : m_rows)
-        if (row.original.testSha256 == m_counted)
-            counted.push_back(row.applied);
+    for (const Attempt *attempt : countedInPlace())
+        counted.push_back(*attempt);
     return counted;
 }
 
-void JournalModel::setAttempts(std::vector<Attempt> attempts)
+std::vector<const Attempt *> JournalModel::countedInPlace() const
+{
+    std::vector<const Attempt *> counted;
+    for (std::size_t row = 0; row < m_rows.size(); ++row)
+        if (m_rows[row].original->testSha256 == m_counted)
+            counted.push_back(&attempt(int(row)));
+    return counted;
+}
+
+void JournalModel::apply(Row &row) const
+{
+    Attempt applied = m_decisions.applied(*row.original);
+    if (applied == *row.original)
+        row.applied.reset();
+    else
+        row.applied = std::make_unique<const Attempt>(std::move(applied));
+}
+
+void JournalModel::setAttempts(const std::vector<std::shared_ptr<const Attempt>> &attempts)
 {
     std::map<QString, std::size_t> incoming;
     for (std::size_t i = 0; i < attempts.size(); ++i)
-        incoming[attempts[i].id] = i;
+        incoming[attempts[i]->id] = i;
     for (int row = int(m_rows.size()) - 1; row >= 0; --row) {
-        if (incoming.count(m_rows[std::size_t(row)].original.id) == 0) {
+        if (incoming.count(m_rows[std::size_t(row)].original->id) == 0) {
             beginRemoveRows({}, row, row);
             m_rows.erase(m_rows.begin() + row);
             endRemoveRows();
@@ -196,20 +213,20 @@ void JournalModel::setAttempts(std::vector<Attempt> attempts)
     std::set<QString> present;
     for (std::size_t row = 0; row < m_rows.size(); ++row) {
         Row &existing = m_rows[row];
-        present.insert(existing.original.id);
-        Attempt &fresh = attempts[incoming[existing.original.id]];
-        if (fresh == existing.original)
+        present.insert(existing.original->id);
+        const std::shared_ptr<const Attempt> &fresh = attempts[incoming[existing.original->id]];
+        if (fresh == existing.original || *fresh == *existing.original)
             continue;
-        existing.original = std::move(fresh);
-        existing.applied = m_decisions.applied(existing.original);
+        existing.original = fresh;
+        apply(existing);
         emit dataChanged(index(int(row), 0), index(int(row), ColumnCount - 1));
     }
     std::vector<Row> added;
-    for (Attempt &attempt : attempts) {
-        if (present.count(attempt.id) > 0)
+    for (const std::shared_ptr<const Attempt> &attempt : attempts) {
+        if (present.count(attempt->id) > 0)
             continue;
-        Attempt applied = m_decisions.applied(attempt);
-        added.push_back({std::move(attempt), std::move(applied)});
+        added.push_back({attempt, nullptr});
+        apply(added.back());
     }
     if (!added.empty()) {
         beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + added.size()) - 1);
@@ -223,7 +240,7 @@ void JournalModel::setDecisions(const JournalDecisions &decisions)
 {
     m_decisions = decisions;
     for (Row &row : m_rows)
-        row.applied = m_decisions.applied(row.original);
+        apply(row);
     if (!m_rows.empty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
     emit attemptsChanged();
@@ -236,9 +253,9 @@ void JournalModel::recount()
         // The most attempts; of two as many, the one sat last.
         std::map<QByteArray, std::pair<int, QDateTime>> versions;
         for (const Row &row : m_rows) {
-            auto &[count, latest] = versions[row.original.testSha256];
+            auto &[count, latest] = versions[row.original->testSha256];
             ++count;
-            latest = std::max(latest, row.original.started);
+            latest = std::max(latest, row.original->started);
         }
         std::pair<int, QDateTime> best;
         for (const auto &[sha256, figures] : versions) {
@@ -544,12 +561,12 @@ QVariant MarksModel::headerData(int section, Qt::Orientation orientation, int ro
     return section == Mark ? tr("Mark") : tr("Attempts");
 }
 
-void MarksModel::setAttempts(const std::vector<Attempt> &attempts)
+void MarksModel::setAttempts(const std::vector<const Attempt *> &attempts)
 {
     std::array<int, 4> counts {};
-    for (const Attempt &attempt : attempts)
-        if (attempt.state == Attempt::State::Finished && attempt.mark)
-            ++counts[std::size_t(5 - *attempt.mark)];
+    for (const Attempt *attempt : attempts)
+        if (attempt->state == Attempt::State::Finished && attempt->mark)
+            ++counts[std::size_t(5 - *attempt->mark)];
     if (counts == m_counts)
         return;
     m_counts = counts;

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QSortFilterProxyModel>
 
+#include <memory>
 #include <vector>
 
 // The role that gives a cell's value to sort and to draw by (a number or a
@@ -41,15 +42,22 @@ public:
     [[nodiscard]] QByteArray countedSha256() const { return m_counted; }
 
     // The folder's attempts now: rows of the same id are updated in place,
-    // new ones added, gone ones removed.
-    void setAttempts(std::vector<Attempt> attempts);
+    // new ones added, gone ones removed. The rows share the attempts.
+    void setAttempts(const std::vector<std::shared_ptr<const Attempt>> &attempts);
     void setDecisions(const JournalDecisions &decisions);
 
-    [[nodiscard]] const Attempt &attempt(int row) const { return m_rows[std::size_t(row)].applied; }
+    [[nodiscard]] const Attempt &attempt(int row) const
+    {
+        const Row &r = m_rows[std::size_t(row)];
+        return r.applied ? *r.applied : *r.original;
+    }
     [[nodiscard]] int rowOf(const QString &id) const;
     [[nodiscard]] bool isOtherVersion(int row) const;
     // The counted version's attempts, decisions applied.
     [[nodiscard]] std::vector<Attempt> countedAttempts() const;
+    // The same as the rows hold them, without a copy of thousands: valid
+    // until the attempts or the decisions change.
+    [[nodiscard]] std::vector<const Attempt *> countedInPlace() const;
 
 signals:
     // The rows or the decisions changed: the figures drawn from them are due.
@@ -58,9 +66,12 @@ signals:
 private:
     struct Row
     {
-        Attempt original;
-        Attempt applied;
+        std::shared_ptr<const Attempt> original;
+        // Only where a decision changes the attempt: a class of thousands
+        // is not held twice.
+        std::unique_ptr<const Attempt> applied;
     };
+    void apply(Row &row) const;
     void recount();
 
     std::vector<Row> m_rows;
@@ -170,7 +181,7 @@ public:
     [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation,
                                       int role = Qt::DisplayRole) const override;
 
-    void setAttempts(const std::vector<Attempt> &attempts);
+    void setAttempts(const std::vector<const Attempt *> &attempts);
 
 private:
     std::array<int, 4> m_counts {}; // marks 5, 4, 3, 2

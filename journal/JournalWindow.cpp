@@ -328,11 +328,13 @@ void JournalWindow::showAttempt(const QString &attemptId)
 void JournalWindow::refresh()
 {
     JournalModel *model = m_journal.model();
-    const std::vector<Attempt> counted = model->countedAttempts();
+    // Thousands of attempts are not copied for the figures.
+    const std::vector<const Attempt *> counted = model->countedInPlace();
     int finished = 0, inProgress = 0, notMarked = 0;
     double percents = 0;
     int withPercent = 0;
-    for (const Attempt &attempt : counted) {
+    for (const Attempt *each : counted) {
+        const Attempt &attempt = *each;
         if (attempt.state == Attempt::State::Finished) {
             ++finished;
             if (attempt.percent) {

@@ -36,6 +36,15 @@ std::optional<double> correlation(const std::vector<double> &x, const std::vecto
 
 std::vector<QuestionFigure> questionFigures(const std::vector<Attempt> &attempts)
 {
+    std::vector<const Attempt *> pointers;
+    pointers.reserve(attempts.size());
+    for (const Attempt &attempt : attempts)
+        pointers.push_back(&attempt);
+    return questionFigures(pointers);
+}
+
+std::vector<QuestionFigure> questionFigures(const std::vector<const Attempt *> &attempts)
+{
     struct Work
     {
         QuestionFigure figure;
@@ -44,7 +53,8 @@ std::vector<QuestionFigure> questionFigures(const std::vector<Attempt> &attempts
     };
     std::map<std::int64_t, Work> works;
     int finished = 0;
-    for (const Attempt &attempt : attempts) {
+    for (const Attempt *each : attempts) {
+        const Attempt &attempt = *each;
         if (attempt.state != Attempt::State::Finished)
             continue;
         ++finished;
@@ -55,6 +65,10 @@ std::vector<QuestionFigure> questionFigures(const std::vector<Attempt> &attempts
                 figure.record = question.record;
                 figure.question = question.question;
                 figure.correct = question.correct;
+                // A class of thousands: the series at their size, not grown
+                // past it in doublings.
+                work.item.reserve(attempts.size());
+                work.rest.reserve(attempts.size());
             }
             ++figure.asked;
             if (!question.answer.trimmed().isEmpty())

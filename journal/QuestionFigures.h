@@ -50,6 +50,8 @@ struct QuestionFigure
 // The figures of every question asked in attempts (finished ones only are
 // counted; decisions already applied), by record.
 [[nodiscard]] std::vector<QuestionFigure> questionFigures(const std::vector<Attempt> &attempts);
+// The same over attempts held elsewhere, such as the journal's rows.
+[[nodiscard]] std::vector<QuestionFigure> questionFigures(const std::vector<const Attempt *> &attempts);
 
 // The Pearson correlation of two series of the same length: absent when
 // either has no spread.

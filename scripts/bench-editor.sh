@@ -22,25 +22,13 @@ saver=$top/build-bench/bench/bench_editor_save
 rounds=${ROUNDS:-7}
 
 work=$(mktemp -d "${BENCH_DIR:-/var/tmp}/bench-editor.XXXXXX")
-xvfb=
-program=
-cleanup() {
-    [ -n "$program" ] && kill "$program" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap bench_cleanup EXIT
 
 say "writing the test files (20 and 2000000 entries)"
 "$top/build-bench/bench/make_test_file" 20 "$work/small"
 "$top/build-bench/bench/make_test_file" 2000000 "$work/huge"
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-unset QT_QPA_PLATFORM
+bench_xvfb "$work"
 export QT_LOGGING_RULES="testmaker.editor.timing.info=true"
 # The editor's recent files go into a settings folder of the run's own.
 export XDG_CONFIG_HOME=$work/config

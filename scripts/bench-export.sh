@@ -28,12 +28,6 @@ build-bench/bench/make_test_file 2000000 "$work/huge"
 "$floor" "$work/large" >"$work/floor.out"
 cmp -s "$work/tsv.out" "$work/floor.out" || { echo "tsv_floor does not write what the exporter writes" >&2; exit 1; }
 
-seconds() {
-    local start=$EPOCHREALTIME
-    "$@" >/dev/null 2>&1 || true
-    awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f\n", b - a }'
-}
-
 formats=(text tsv csv gift jsonl)
 say "timing $rounds alternating rounds"
 for _ in $(seq "$rounds"); do

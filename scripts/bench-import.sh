@@ -32,12 +32,6 @@ python_rows=$("$python" bench/csv_rows.py "$work/table.csv")
 [ "$entries" -eq "$rows" ] && [ "$python_rows" -eq $((rows + 1)) ] ||
     { echo "the importer read $entries entries and Python $python_rows rows of $rows" >&2; exit 1; }
 
-seconds() {
-    local start=$EPOCHREALTIME
-    "$@" >/dev/null 2>&1 || true
-    awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f\n", b - a }'
-}
-
 say "timing $rounds alternating rounds"
 for _ in $(seq "$rounds"); do
     seconds "$python" bench/csv_rows.py "$work/table.csv" >>"$work/python.times"

@@ -23,12 +23,6 @@ build-bench/bench/make_attempts "$attempts" 20 "$work/test.results"
 rows=$("$exporter" --results "$work/test.results" | wc -l)
 [ "$rows" -eq $((attempts + 1)) ] || { echo "the class table has $rows lines, not $((attempts + 1))" >&2; exit 1; }
 
-seconds() {
-    local start=$EPOCHREALTIME
-    "$@" >/dev/null 2>&1 || true
-    awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f\n", b - a }'
-}
-cat_all() { find "$1" -name '*.json' -exec cat {} + ; }
 
 cat_all "$work/test.results" >/dev/null
 say "timing $rounds alternating rounds"

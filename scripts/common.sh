@@ -42,6 +42,37 @@ summary() { sort -n "$1" | awk '{ v[NR] = $1 } END { printf "%.3f s (%.3f-%.3f)"
 median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
+# seconds COMMAND...: the wall time the command took, its output dropped.
+seconds() {
+    local start=$EPOCHREALTIME
+    "$@" >/dev/null 2>&1 || true
+    awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f\n", b - a }'
+}
+# cat_all FOLDER: every attempt file of a results folder, the least a reader
+# of every file does.
+cat_all() { find "$1" -name '*.json' -exec cat {} +; }
+
+# What a benchmark under X leaves at its exit: the program it measures
+# ("program"), its X server ("xvfb") and its folder ("work").
+program=
+xvfb=
+bench_cleanup() {
+    [ -n "$program" ] && kill "$program" 2>/dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+
+# bench_xvfb FOLDER: an X server of the benchmark's own on a free display,
+# its pid in "xvfb" for the caller's cleanup; sets DISPLAY.
+bench_xvfb() {
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$1/display" 2>"$1/xvfb.log" &
+    xvfb=$!
+    for _ in $(seq 100); do [ -s "$1/display" ] && break; sleep 0.1; done
+    [ -s "$1/display" ] || { cat "$1/xvfb.log" >&2; echo "testmaker: Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$(cat "$1/display")"
+    unset QT_QPA_PLATFORM
+}
+
 # configure PRESET
 configure() { (cd "$top" && quietly cmake --preset "$1"); }
 

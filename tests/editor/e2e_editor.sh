@@ -108,11 +108,6 @@ echo "PASS: File > Export as PDF writes the Russian sheet with the teacher's hea
 
 xdotool windowfocus --sync "$window"
 key ctrl+q
-for _ in $(seq 50); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$program" 2>/dev/null && fail "the editor did not end after Ctrl+Q on a saved test"
-status=0
-wait "$program" || status=$?
-program=
-[ "$status" = 0 ] || fail "the editor ended with $status"
+expect_exit "Ctrl+Q on a saved test"
 echo "PASS: Ctrl+Q on a saved test ends the editor with 0; screenshot in $output/editor.png"
 echo "4 passed, 0 failed"

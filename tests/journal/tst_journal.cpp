@@ -64,6 +64,7 @@ private slots:
     void otherVersionApart();
     void firstAttemptsInAnEmptyFolderAreCounted();
     void tornFileIsNamedAndSkipped();
+    void everyFileOfALargeClassIsItsOwnRow();
     void attemptArrivingIsSeenByThePoll();
     void decisionRecomputesTheMark_data();
     void decisionRecomputesTheMark();
@@ -188,6 +189,37 @@ void TestJournal::tornFileIsNamedAndSkipped()
     QCOMPARE(problems.front().name, torn);
     QVERIFY2(problems.front().reason.startsWith(u"not whole"), qPrintable(problems.front().reason));
     QCOMPARE(journal.model()->rowCount(), int(lesson().size()));
+}
+
+void TestJournal::everyFileOfALargeClassIsItsOwnRow()
+{
+    // Enough files for the folder to be read by several threads at once,
+    // a torn one among them; the same answers given by many pupils.
+    constexpr int Pupils = 300;
+    for (int i = 0; i < Pupils; ++i) {
+        write(folder(),
+              attempt(u"pc%1-large"_s.arg(i), u"Ученик %1"_s.arg(i),
+                      {{1, u"Толстой"_s, i % 2 ? u"Толстой"_s : u"Пушкин"_s},
+                       {2, u"Париж"_s, i % 3 ? u"Париж"_s : u"Рим %1"_s.arg(i)}}));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    const QString torn = writeTorn(folder());
+    QVERIFY(!torn.isEmpty());
+    Journal journal(folder(), version("first"), false);
+    const JournalModel &model = *journal.model();
+    QCOMPARE(model.rowCount(), int(lesson().size()) + Pupils);
+    for (int i = 0; i < Pupils; ++i) {
+        const int row = rowOfPupil(model, u"Ученик %1"_s.arg(i));
+        QVERIFY2(row >= 0, qPrintable(u"Ученик %1"_s.arg(i)));
+        const Attempt &a = model.attempt(row);
+        QCOMPARE(a.id, u"pc%1-large"_s.arg(i));
+        QCOMPARE(a.right, std::int64_t((i % 2 ? 1 : 0) + (i % 3 ? 1 : 0)));
+        QCOMPARE(a.questions.at(1).answer, i % 3 ? u"Париж"_s : u"Рим %1"_s.arg(i));
+    }
+    const auto problems = journal.watch()->problems();
+    QCOMPARE(problems.size(), std::size_t(1));
+    QCOMPARE(problems.front().name, torn);
 }
 
 void TestJournal::attemptArrivingIsSeenByThePoll()

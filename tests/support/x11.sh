@@ -45,6 +45,16 @@ wait_for_window() {
     [ -n "$window" ] || fail "no window titled $1 appeared"
 }
 
+# expect_exit WHAT: the program ends within 5 s of WHAT, with status 0.
+expect_exit() {
+    local status=0
+    for _ in $(seq 50); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$program" 2>/dev/null && fail "the program did not end after $1"
+    wait "$program" || status=$?
+    program=
+    [ "$status" = 0 ] || fail "the program ended with $status after $1"
+}
+
 # Docks match a window to its menu entry by WM_CLASS.
 check_wm_class() {
     local entry=$1 wmclass
