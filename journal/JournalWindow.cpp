@@ -23,6 +23,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -39,6 +41,25 @@ QTableView *newTable(const QString &name, const QString &accessibleName, QAbstra
     table->horizontalHeader()->setStretchLastSection(true);
     table->verticalHeader()->hide();
     table->setTabKeyNavigation(false);
+    // Wide enough for the headers and the figures (a Russian header is long),
+    // but a long question never pushes the rest off the screen. Fitted when
+    // the rows are new, not as attempts come in, so that a width the teacher
+    // set stays.
+    const auto fit = [table] {
+        const int widest = table->fontMetrics().averageCharWidth() * 40;
+        // The last column takes the room that is left.
+        for (int column = 0; column + 1 < table->model()->columnCount(); ++column) {
+            table->resizeColumnToContents(column);
+            table->setColumnWidth(column, std::min(table->columnWidth(column), widest));
+        }
+    };
+    QObject::connect(model, &QAbstractItemModel::modelReset, table, fit);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, table,
+                     [table, fit](const QModelIndex &, int first) {
+                         if (first == 0)
+                             fit();
+                     });
+    fit();
     return table;
 }
 
