@@ -515,7 +515,7 @@ void AnswerModel::setQuestion(const QuestionFigure &figure)
     const bool same = figure.record == m_record
         && std::equal(figure.answers.begin(), figure.answers.end(), m_answers.begin(), m_answers.end(),
                       [](const AnswerGroup &a, const AnswerGroup &b) {
-                          return a.comparable == b.comparable;
+                          return a.text == b.text;
                       });
     if (!same) {
         beginResetModel();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 bool QuestionFigure::isDoubtful() const
 {
@@ -45,41 +46,51 @@ std::vector<QuestionFigure> questionFigures(const std::vector<Attempt> &attempts
 
 std::vector<QuestionFigure> questionFigures(const std::vector<const Attempt *> &attempts)
 {
-    struct Work
+    // Each question's answers are gathered first and grouped one question at
+    // a time, so that the forms answers are matched by are held for one
+    // question only: with every pupil's answer their own, those forms for
+    // the whole class were most of the journal's memory.
+    struct Given
     {
-        QuestionFigure figure;
-        std::map<QString, std::size_t> groupOf;
-        std::vector<double> item, rest;
+        const Attempt *attempt;
+        const AttemptQuestion *question;
     };
-    std::map<std::int64_t, Work> works;
+    std::map<std::int64_t, std::vector<Given>> byRecord;
     int finished = 0;
-    for (const Attempt *each : attempts) {
-        const Attempt &attempt = *each;
-        if (attempt.state != Attempt::State::Finished)
+    for (const Attempt *attempt : attempts) {
+        if (attempt->state != Attempt::State::Finished)
             continue;
         ++finished;
-        for (const AttemptQuestion &question : attempt.questions) {
-            Work &work = works[question.record];
-            QuestionFigure &figure = work.figure;
-            if (figure.asked == 0) {
-                figure.record = question.record;
-                figure.question = question.question;
-                figure.correct = question.correct;
-                // A class of thousands: the series at their size, not grown
-                // past it in doublings.
-                work.item.reserve(attempts.size());
-                work.rest.reserve(attempts.size());
-            }
+        for (const AttemptQuestion &question : attempt->questions) {
+            std::vector<Given> &given = byRecord[question.record];
+            // A class of thousands: at its size, not grown past it in doublings.
+            if (given.empty())
+                given.reserve(attempts.size());
+            given.push_back({attempt, &question});
+        }
+    }
+    std::vector<QuestionFigure> figures;
+    figures.reserve(byRecord.size());
+    for (auto &[record, given] : byRecord) {
+        QuestionFigure figure;
+        figure.record = record;
+        figure.question = given.front().question->question;
+        figure.correct = given.front().question->correct;
+        std::unordered_map<QString, std::size_t> groupOf;
+        std::vector<double> item, rest;
+        item.reserve(given.size());
+        rest.reserve(given.size());
+        for (const auto &[attempt, question] : given) {
             ++figure.asked;
-            if (!question.answer.trimmed().isEmpty())
+            if (!question->answer.trimmed().isEmpty())
                 ++figure.answered;
-            const QString comparable = comparableAnswer(question.answer);
-            auto [found, added] = work.groupOf.try_emplace(comparable, figure.answers.size());
+            const auto [found, added] = groupOf.try_emplace(comparableAnswer(question->answer),
+                                                            figure.answers.size());
             if (added)
-                figure.answers.push_back({question.answer, comparable});
+                figure.answers.push_back({question->answer});
             AnswerGroup &group = figure.answers[found->second];
             ++group.count;
-            switch (question.decision) {
+            switch (question->decision) {
             case Decision::Right:
                 ++group.right;
                 break;
@@ -90,26 +101,23 @@ std::vector<QuestionFigure> questionFigures(const std::vector<const Attempt *> &
                 ++group.notMarked;
                 break;
             }
-            if (question.decision == Decision::NotMarked)
+            if (question->decision == Decision::NotMarked)
                 continue;
             ++figure.marked;
-            const int score = question.decision == Decision::Right ? 1 : 0;
+            const int score = question->decision == Decision::Right ? 1 : 0;
             figure.right += score;
             // The rest of the attempt as a share, since pupils may be asked
             // different numbers of questions.
-            if (attempt.marked > 1) {
-                work.item.push_back(score);
-                work.rest.push_back(double(attempt.right - score) / double(attempt.marked - 1));
+            if (attempt->marked > 1) {
+                item.push_back(score);
+                rest.push_back(double(attempt->right - score) / double(attempt->marked - 1));
             }
         }
-    }
-    std::vector<QuestionFigure> figures;
-    for (auto &[record, work] : works) {
-        QuestionFigure &figure = work.figure;
+        std::vector<Given>().swap(given);
         if (figure.marked > 0)
             figure.facility = double(figure.right) / double(figure.marked);
         if (finished >= DiscriminationFrom)
-            figure.discrimination = correlation(work.item, work.rest);
+            figure.discrimination = correlation(item, rest);
         std::stable_sort(figure.answers.begin(), figure.answers.end(),
                          [](const AnswerGroup &a, const AnswerGroup &b) { return a.count > b.count; });
         figures.push_back(std::move(figure));

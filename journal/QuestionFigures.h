@@ -18,8 +18,9 @@ constexpr int DiscriminationFrom = 10;
 // One distinct answer to a question, after the quiz's own matching rule.
 struct AnswerGroup
 {
-    QString text; // as the first pupil who gave it typed it
-    QString comparable; // the form by which answers are matched
+    // As the first pupil who gave it typed it; the others' match it by the
+    // quiz's rule.
+    QString text;
     int count = 0;
     int right = 0;
     int wrong = 0;
