@@ -112,7 +112,6 @@ JournalWindow::JournalWindow(const QString &folder, const QByteArray &testSha256
     createPages();
     createActions();
     connect(m_journal.model(), &JournalModel::attemptsChanged, this, &JournalWindow::refresh);
-    connect(m_journal.watch(), &AttemptWatch::changed, this, &JournalWindow::refresh);
     connect(&m_journal, &Journal::message, this,
             [this](const QString &text) { statusBar()->showMessage(text); });
     refresh();
