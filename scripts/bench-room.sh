@@ -19,44 +19,21 @@ build bench --target room_finish
 finisher=build-bench/bench/room_finish
 
 work=$(mktemp -d)
-sshd_pid=
+share="$work/share"
 mount="$work/computer"
+# The tests' own SFTP server, on the machine's loopback.
+. "$top/tests/quiz/sftp-room.sh"
 cleanup() {
     fusermount3 -u -z "$mount" 2>/dev/null || true
-    [ -z "$sshd_pid" ] || kill "$sshd_pid" 2>/dev/null || true
+    room_cleanup
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-ssh-keygen -q -t ed25519 -N '' -f "$work/host_key"
-ssh-keygen -q -t ed25519 -N '' -f "$work/client_key"
-cp "$work/client_key.pub" "$work/authorized_keys"
-port=
-for _ in $(seq 50); do
-    candidate=$((20000 + RANDOM % 40000))
-    if ! ss -Htln "sport = :$candidate" | grep -q .; then port=$candidate; break; fi
-done
-[ -n "$port" ] || { echo "bench-room.sh: no free port" >&2; exit 1; }
-cat >"$work/sshd_config" <<CONFIG
-Port $port
-ListenAddress 127.0.0.1
-HostKey $work/host_key
-AuthorizedKeysFile $work/authorized_keys
-PidFile $work/sshd.pid
-PermitRootLogin prohibit-password
-PasswordAuthentication no
-UsePAM no
-StrictModes no
-Subsystem sftp internal-sftp
-CONFIG
-mkdir -p /run/sshd
-"$(command -v sshd)" -D -f "$work/sshd_config" -E "$work/sshd.log" &
-sshd_pid=$!
-for _ in $(seq 100); do ss -Htln "sport = :$port" | grep -q . && break; sleep 0.1; done
-share="$work/share"
+sftp_prepare
+sftp_start
 mkdir -p "$share" "$mount"
-sshfs -o "IdentityFile=$work/client_key,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,port=$port" \
-    "root@127.0.0.1:$share" "$mount"
+sshfs -o "$ROOM_SSHFS_OPTIONS" "$ROOM_SSHFS_REMOTE" "$mount"
 
 # A test of 40 questions, read through the mount as the quiz reads it.
 field() {
@@ -65,11 +42,6 @@ field() {
 }
 for i in $(seq 40); do field "Question $i?"; field "$i"; done >"$mount/test"
 
-seconds() {
-    local start=$EPOCHREALTIME
-    "$@"
-    awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.6f\n", b - a }'
-}
 copy_and_sync() { cp "$1" "$2" && sync "$2"; }
 
 # One round of each first, unmeasured: the connection and the caches warm.
