@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 // One pupil's attempt at a test, as the quiz keeps it in a file of its own in
@@ -15,6 +16,10 @@
 //
 // The file is a JSON object in UTF-8 (see toJson()); a reader takes nothing
 // from a file that is not whole, not of this format, or of another version.
+
+// The most bytes a reader (readAttempts(), the journal) takes as an
+// attempt's file; the quiz starts no attempt whose file could be larger.
+inline constexpr std::int64_t MaxAttemptBytes = std::int64_t(64) << 20;
 
 // How an asked question was marked.
 enum class Decision { Right, Wrong, NotMarked };
@@ -70,6 +75,20 @@ struct Attempt
 
     friend bool operator==(const Attempt &, const Attempt &) = default;
 };
+
+// An upper bound of the bytes toJson() writes, added up from its parts
+// before an attempt is started: the heading with every name (the pupil's,
+// the test's, the computer's) of up to MaxNameLength characters, and per
+// asked question its record, its two texts as a test file holds them, and
+// an answer of up to answerLength characters.
+namespace AttemptSize {
+inline constexpr qsizetype MaxNameLength = 255;
+[[nodiscard]] std::int64_t heading();
+// All but the question's texts.
+[[nodiscard]] std::int64_t question(std::int64_t record, qsizetype answerLength);
+// A record's text in Windows-1251, as JSON writes it: exact.
+[[nodiscard]] std::int64_t text(std::string_view bytes);
+} // namespace AttemptSize
 
 // Why a file was not taken as an attempt.
 struct AttemptError

@@ -8,13 +8,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Far more than an attempt at the largest test takes.
-constexpr qint64 MaxAttemptBytes = 64 * 1024 * 1024;
-
-} // namespace
-
 QString attemptProblemText(const AttemptError &error)
 {
     switch (error.kind) {

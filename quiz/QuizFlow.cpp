@@ -120,7 +120,7 @@ bool QuizFlow::canStart(const QString &pupil) const
 
 void QuizFlow::begin(const QString &pupil, std::uint64_t seed)
 {
-    m_pupil = pupil.trimmed();
+    m_pupil = pupil.trimmed().left(MaxPupilLength);
     m_step = 0;
     if (m_options.shuffle) {
         m_order.resize(std::size_t(questionCount()));
@@ -155,8 +155,9 @@ bool QuizFlow::resume(const Attempt &attempt, std::uint64_t seed)
         const std::int64_t position = positionOfRecord(q.record - 1);
         if (position < 0)
             return false; // not a question of these bytes
+        // A file written elsewhere may hold a longer one.
         if (!q.answer.isEmpty())
-            answers[position] = q.answer;
+            answers[position] = q.answer.left(MaxAnswerLength);
         if (q.record == attempt.current)
             current = position;
     }
@@ -232,7 +233,7 @@ void QuizFlow::setAnswer(const QString &text)
     if (text.isEmpty())
         m_answers.erase(positionOf(m_step));
     else
-        m_answers[positionOf(m_step)] = text;
+        m_answers[positionOf(m_step)] = text.left(MaxAnswerLength);
 }
 
 std::int64_t QuizFlow::unansweredCount() const
