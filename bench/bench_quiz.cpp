@@ -1,10 +1,12 @@
 // The quiz's window from the start of main() to the first paint of its
 // first question, and the peak memory by then:
-//   bench_quiz [--shuffle] [--kept] FILE
+//   bench_quiz [--shuffle] [--kept | --refused] FILE
 // prints "MILLISECONDS PEAK_KIB"; with --kept, to the attempt's first
-// in-progress file being in place, and then also its size in bytes. The pupil's name is typed and the start
-// pressed as soon as the start page is up, as a test program can. The
-// attempt goes to a results folder of its own.
+// in-progress file being in place, and then also its size in bytes; with
+// --refused, to the start page of a test too large for one attempt, and then
+// how many of its questions one attempt holds. The pupil's name is typed and
+// the start pressed as soon as the start page is up, as a test program can.
+// The attempt goes to a results folder of its own.
 
 #include "Catalogues.h"
 #include "QuizOptions.h"
@@ -62,8 +64,9 @@ int main(int argc, char *argv[])
     QuizOptions options;
     options.shuffle = arguments.removeAll(QStringLiteral("--shuffle")) > 0;
     const bool untilKept = arguments.removeAll(QStringLiteral("--kept")) > 0;
-    if (arguments.size() != 2) {
-        std::fprintf(stderr, "usage: bench_quiz [--shuffle] [--kept] FILE\n");
+    const bool refused = arguments.removeAll(QStringLiteral("--refused")) > 0;
+    if (arguments.size() != 2 || (untilKept && refused)) {
+        std::fprintf(stderr, "usage: bench_quiz [--shuffle] [--kept | --refused] FILE\n");
         return 2;
     }
     options.testPath = arguments.at(1);
@@ -73,6 +76,16 @@ int main(int argc, char *argv[])
     options.resultsPath = results.path();
     QuizWindow window(options);
     window.show();
+    if (refused) {
+        // The start page is made with the window: the test is read by then.
+        const qint64 elapsed = clock.elapsed();
+        rusage usage {};
+        ::getrusage(RUSAGE_SELF, &usage);
+        const std::int64_t fitting = window.flow().fittingQuestions();
+        std::printf("%lld %ld %lld\n", static_cast<long long>(elapsed), usage.ru_maxrss,
+                    static_cast<long long>(fitting));
+        return fitting >= 0 ? 0 : 1;
+    }
     auto *question = window.findChild<QPlainTextEdit *>(QStringLiteral("QuestionText"));
     FirstPaint firstPaint;
     firstPaint.leaveOnPaint = !untilKept;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -90,6 +91,7 @@ private:
         int unsent = 0;
     };
     struct Shared;
+    struct Made;
 
     void startNext();
     void finished();
@@ -99,9 +101,9 @@ private:
     QByteArray m_folder;
     QByteArray m_unsent;
     std::shared_ptr<Shared> m_shared;
-    std::function<Attempt()> m_next; // empty: none waiting
+    std::shared_ptr<Made> m_next; // none waiting
     bool m_deliverNext = false;
-    std::function<Attempt()> m_current; // the one being kept
+    std::shared_ptr<Made> m_current; // the one being kept
     QFutureWatcher<Outcome> m_watcher;
     QTimer m_waitTimer;
     Status m_status;

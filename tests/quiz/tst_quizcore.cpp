@@ -97,6 +97,7 @@ private slots:
     void aPlaceThatIsNoFolderIsRefusedAndKeptLocally_data();
     void aPlaceThatIsNoFolderIsRefusedAndKeptLocally();
     void shareGoneKeepsLocallyAndDeliversOnce();
+    void anAttemptSlowToMakeIsMadeOnceForBothFolders();
     void aResultsFolderThatWentAwayIsNotMadeAgain_data();
     void aResultsFolderThatWentAwayIsNotMadeAgain();
     void killedComputerIsGoneOnWith_data();
@@ -1108,6 +1109,39 @@ void QuizCoreTest::aPlaceThatIsNoFolderIsRefusedAndKeptLocally()
     QCOMPARE(keeper.status().where, AttemptKeeper::Where::Locally);
     QCOMPARE(readAttempts(unsent).attempts.size(), 1U);
     QCOMPARE(keeper.unsentCount(), 1);
+}
+
+void QuizCoreTest::anAttemptSlowToMakeIsMadeOnceForBothFolders()
+{
+    QuizFlow flow;
+    QCOMPARE(flow.open(testFile({{"a?", "1"}, {"b?", "2"}})), 0);
+    flow.start(QStringLiteral("Аня"));
+    flow.setAnswer(QStringLiteral("1"));
+    const Attempt made = flow.attempt();
+    const QByteArray folder = QFile::encodeName(m_dir->filePath(QStringLiteral("results")));
+    const QByteArray unsent = QFile::encodeName(m_dir->filePath(QStringLiteral("unsent")));
+    AttemptKeeper keeper(folder, unsent);
+    // The local copy starts while the attempt is still being made, as that
+    // of a large test is: it must wait for those bytes, not make its own.
+    keeper.setPatience(std::chrono::milliseconds(20));
+    const auto calls = std::make_shared<std::atomic<int>>(0);
+    keeper.keep([calls, made] {
+        ++*calls;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return made;
+    });
+    QTRY_VERIFY(keeper.status().waiting);
+    QTRY_VERIFY_WITH_TIMEOUT(!keeper.status().busy, 10000);
+    QCOMPARE(keeper.status().where, AttemptKeeper::Where::Folder);
+    // The local copy, written or not, is done with the lock it shares.
+    keeper.keep(made);
+    QTRY_VERIFY(!keeper.status().busy);
+    QCOMPARE(calls->load(), 1);
+    const AttemptListing kept = readAttempts(folder);
+    QCOMPARE(kept.attempts.size(), 1U);
+    QCOMPARE(kept.attempts[0].attempt, made);
+    QCOMPARE(fileContents(QFile::decodeName(folder + '/' + kept.attempts[0].name)), made.toJson());
+    QCOMPARE(readAttempts(unsent).attempts.size(), 0U);
 }
 
 void QuizCoreTest::shareGoneKeepsLocallyAndDeliversOnce()
