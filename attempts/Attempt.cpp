@@ -164,15 +164,24 @@ void Attempt::tally()
     }
 }
 
+namespace {
+
+QJsonObject questionObject(const AttemptQuestion &q)
+{
+    return QJsonObject {{u"record"_s, qint64(q.record)},
+                        {u"question"_s, q.question},
+                        {u"correct"_s, q.correct},
+                        {u"answer"_s, q.answer},
+                        {u"decision"_s, decisionName(q.decision)}};
+}
+
+} // namespace
+
 QByteArray Attempt::toJson() const
 {
     QJsonArray asked;
     for (const AttemptQuestion &q : questions)
-        asked.append(QJsonObject {{u"record"_s, qint64(q.record)},
-                                  {u"question"_s, q.question},
-                                  {u"correct"_s, q.correct},
-                                  {u"answer"_s, q.answer},
-                                  {u"decision"_s, decisionName(q.decision)}});
+        asked.append(questionObject(q));
     QJsonObject object {
         {u"format"_s, FormatName},
         {u"version"_s, FormatVersion},
@@ -275,6 +284,45 @@ std::int64_t AttemptSize::text(std::string_view bytes)
     for (const char c : bytes)
         size += table[static_cast<unsigned char>(c)];
     return size;
+}
+
+namespace {
+
+// Where toJson() puts the questions: after this, and before the close of
+// the array, which is the same with questions and without.
+const QByteArray QuestionsOpen = "\"questions\": [";
+const QByteArray ArrayIndent = "        ";
+
+} // namespace
+
+AttemptJsonWriter::AttemptJsonWriter(const Attempt &heading)
+{
+    Attempt bare = heading;
+    bare.questions = {};
+    m_bytes = bare.toJson();
+    const qsizetype at = m_bytes.indexOf(QuestionsOpen) + QuestionsOpen.size();
+    m_rest = m_bytes.mid(at);
+    m_bytes.truncate(at);
+}
+
+void AttemptJsonWriter::add(const AttemptQuestion &question)
+{
+    // Each question as toJson() indents it, two levels in: a newline in
+    // the JSON is never inside a string, which writes it as \n.
+    QByteArray item = QJsonDocument(questionObject(question)).toJson(QJsonDocument::Indented);
+    item.chop(1);
+    item.replace('\n', '\n' + ArrayIndent);
+    m_bytes += m_first ? "\n" : ",\n";
+    m_bytes += ArrayIndent;
+    m_bytes += item;
+    m_first = false;
+}
+
+QByteArray AttemptJsonWriter::finish()
+{
+    m_bytes += m_rest;
+    m_rest = {};
+    return std::move(m_bytes);
 }
 
 std::optional<Attempt> attemptFromJson(const QByteArray &bytes, AttemptError &error)

@@ -76,6 +76,33 @@ struct Attempt
     friend bool operator==(const Attempt &, const Attempt &) = default;
 };
 
+// Makes the bytes of Attempt::toJson() a question at a time, so that a large
+// attempt's file is made without all its questions' texts, nor a JSON tree
+// of them, in memory at once.
+class AttemptJsonWriter
+{
+public:
+    // heading: the attempt with its counts (tally()); its questions are
+    // not written, add() gives them.
+    explicit AttemptJsonWriter(const Attempt &heading);
+    // The next asked question, in the test's order.
+    void add(const AttemptQuestion &question);
+    [[nodiscard]] QByteArray finish();
+
+private:
+    QByteArray m_bytes;
+    QByteArray m_rest; // what follows the questions
+    bool m_first = true;
+};
+
+// An attempt's file as made (toJson()), with the attempt it holds but for
+// its questions: what names its files.
+struct MadeAttempt
+{
+    Attempt names;
+    QByteArray json;
+};
+
 // An upper bound of the bytes toJson() writes, added up from its parts
 // before an attempt is started: the heading with every name (the pupil's,
 // the test's, the computer's) of up to MaxNameLength characters, and per

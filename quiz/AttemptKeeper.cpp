@@ -98,31 +98,24 @@ int deliverUnsent(const QByteArray &folder, const QByteArray &unsent, std::atomi
 // and a large attempt is never made twice at once.
 struct AttemptKeeper::Made
 {
-    struct Kept
-    {
-        Attempt names; // the attempt without its questions: what names its files
-        QByteArray json;
-    };
+    using Kept = MadeAttempt;
 
-    explicit Made(std::function<Attempt()> make)
+    explicit Made(std::function<MadeAttempt()> make)
         : m_make(std::move(make))
     { }
 
     const Kept &get()
     {
         std::call_once(m_once, [this] {
-            Attempt attempt = m_make();
+            m_kept = m_make();
             m_make = {};
-            m_kept.json = attempt.toJson();
-            attempt.questions = {};
-            m_kept.names = std::move(attempt);
         });
         return m_kept;
     }
 
 private:
     std::once_flag m_once;
-    std::function<Attempt()> m_make;
+    std::function<MadeAttempt()> m_make;
     Kept m_kept;
 };
 
@@ -170,7 +163,17 @@ void AttemptKeeper::keep(Attempt attempt)
 
 void AttemptKeeper::keep(std::function<Attempt()> attempt)
 {
-    m_next = std::make_shared<Made>(std::move(attempt));
+    keepMade([attempt = std::move(attempt)] {
+        MadeAttempt made {attempt(), {}};
+        made.json = made.names.toJson();
+        made.names.questions = {};
+        return made;
+    });
+}
+
+void AttemptKeeper::keepMade(std::function<MadeAttempt()> made)
+{
+    m_next = std::make_shared<Made>(std::move(made));
     if (!m_watcher.isRunning())
         startNext();
     else if (m_status.waiting)

@@ -60,6 +60,8 @@ public:
     // The same, with the attempt made on the worker thread that keeps it
     // (QuizFlow::attemptLater()): that of a large test takes a while.
     void keep(std::function<Attempt()> attempt);
+    // The same, with its file made on that thread (QuizFlow::attemptFileLater()).
+    void keepMade(std::function<MadeAttempt()> made);
     // Keeps it before the program ends (a signal to end): waits for the
     // results folder at most wait, else keeps it in the unsent folder.
     void keepBeforeEnd(const Attempt &attempt, std::chrono::milliseconds wait);

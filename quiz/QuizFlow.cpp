@@ -71,6 +71,26 @@ void addQuestions(Attempt &a, const TestCopy &test, std::int64_t total,
     a.tally();
 }
 
+// The attempt's file: its decisions first, since the counts come before the
+// questions in it, then each question with its texts, written and let go.
+MadeAttempt madeAttempt(Attempt heading, const TestCopy &test, std::int64_t total,
+                        const std::unordered_map<std::int64_t, QString> &answers)
+{
+    addQuestions(heading, test, total, answers, Texts::Without);
+    std::vector<AttemptQuestion> asked = std::move(heading.questions);
+    heading.questions = {};
+    AttemptJsonWriter writer(heading);
+    TTestEntry entry;
+    for (AttemptQuestion &q : asked) {
+        if (test.read(q.record - 1, entry)) {
+            q.question = fromCodePage(readText(entry.Question));
+            q.correct = fromCodePage(readText(entry.Answer));
+        }
+        writer.add(q);
+        q = {};
+    }
+    return {std::move(heading), writer.finish()};
+}
 
 } // namespace
 
@@ -334,6 +354,21 @@ std::function<Attempt()> QuizFlow::attemptLater() const
         addQuestions(a, *parts->test, parts->total, parts->answers);
         return a;
     };
+}
+
+std::function<MadeAttempt()> QuizFlow::attemptFileLater() const
+{
+    if (!m_running && !m_finished)
+        return [] { return MadeAttempt {}; };
+    struct Taken
+    {
+        Attempt heading;
+        std::shared_ptr<const TestCopy> test;
+        std::int64_t total;
+        std::unordered_map<std::int64_t, QString> answers;
+    };
+    const auto taken = std::make_shared<const Taken>(Taken {heading(), m_test, questionCount(), m_answers});
+    return [taken] { return madeAttempt(taken->heading, *taken->test, taken->total, taken->answers); };
 }
 
 QuizFlow::Review QuizFlow::review(std::int64_t step)

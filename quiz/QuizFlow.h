@@ -117,6 +117,10 @@ public:
     // The same attempt, as it stands now, made when called, on any thread:
     // for a large test it is large, and made after every answer.
     [[nodiscard]] std::function<Attempt()> attemptLater() const;
+    // The same as its file (attempt().toJson()) made when called, on any
+    // thread, a question at a time: without all the questions' texts in
+    // memory at once.
+    [[nodiscard]] std::function<MadeAttempt()> attemptFileLater() const;
     [[nodiscard]] std::int64_t secondsTaken() const;
     // The finished attempt's step, in the order the pupil was asked.
     [[nodiscard]] Review review(std::int64_t step);

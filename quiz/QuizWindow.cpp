@@ -497,7 +497,7 @@ void QuizWindow::keepAttempt()
 {
     m_idle.stop();
     if (m_flow.isRunning() || m_flow.isFinished())
-        m_keeper->keep(m_flow.attemptLater());
+        m_keeper->keepMade(m_flow.attemptFileLater());
     showKeeping();
 }
 

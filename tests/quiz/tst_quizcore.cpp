@@ -98,6 +98,8 @@ private slots:
     void aPlaceThatIsNoFolderIsRefusedAndKeptLocally();
     void shareGoneKeepsLocallyAndDeliversOnce();
     void anAttemptSlowToMakeIsMadeOnceForBothFolders();
+    void theFileMadeAQuestionAtATimeIsTheAttemptsOwn_data();
+    void theFileMadeAQuestionAtATimeIsTheAttemptsOwn();
     void aResultsFolderThatWentAwayIsNotMadeAgain_data();
     void aResultsFolderThatWentAwayIsNotMadeAgain();
     void killedComputerIsGoneOnWith_data();
@@ -559,7 +561,7 @@ void QuizCoreTest::aTestAsLargeAsAnAttemptHoldsIsSatAndOneMoreIsRefused()
     }
     flow.finish(false);
     AttemptKeeper keeper(folder, QFile::encodeName(m_dir->filePath(QStringLiteral("unsent"))));
-    keeper.keep(flow.attempt());
+    keeper.keepMade(flow.attemptFileLater());
     QTRY_VERIFY_WITH_TIMEOUT(!keeper.status().busy, 60000);
     QCOMPARE(keeper.status().where, AttemptKeeper::Where::Folder);
     const qint64 size = QFileInfo(QFile::decodeName(keeper.status().path)).size();
@@ -1142,6 +1144,49 @@ void QuizCoreTest::anAttemptSlowToMakeIsMadeOnceForBothFolders()
     QCOMPARE(kept.attempts[0].attempt, made);
     QCOMPARE(fileContents(QFile::decodeName(folder + '/' + kept.attempts[0].name)), made.toJson());
     QCOMPARE(readAttempts(unsent).attempts.size(), 0U);
+}
+
+void QuizCoreTest::theFileMadeAQuestionAtATimeIsTheAttemptsOwn_data()
+{
+    QTest::addColumn<TextPairs>("pairs");
+    QTest::addColumn<QStringList>("typed"); // per step; the rest unanswered
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<bool>("shuffle");
+    const TextPairs plain {{"Столица?", "Москва"}, {" ", "x"}, {"2+2?", "4"}, {"Почему?", ""}};
+    QTest::newRow("in progress, nothing typed") << plain << QStringList() << false << false;
+    QTest::newRow("in progress, some typed") << plain << QStringList {"москва", "5"} << false << false;
+    QTest::newRow("finished, shuffled") << plain << QStringList {"4", "Киев", "потому"} << true << true;
+    QTest::newRow("texts that JSON escapes")
+        << TextPairs {{"\"a\"\\b\t\x01?", "\x7f\"\\"}, {"ё\x98", "\x1f"}}
+        << QStringList {QStringLiteral("\"\\\n\x02\u2028😀"), QString(QChar(0xD800))} << true << false;
+}
+
+void QuizCoreTest::theFileMadeAQuestionAtATimeIsTheAttemptsOwn()
+{
+    QFETCH(TextPairs, pairs);
+    QFETCH(QStringList, typed);
+    QFETCH(bool, finished);
+    QFETCH(bool, shuffle);
+    QuizOptions options;
+    options.shuffle = shuffle;
+    QuizFlow flow(options);
+    QCOMPARE(flow.open(testFile(pairs)), 0);
+    flow.start(QStringLiteral("Аня \"Ш\""), 7);
+    for (const QString &text : typed) {
+        flow.setAnswer(text);
+        flow.next();
+    }
+    if (finished)
+        flow.finish(false);
+    const Attempt whole = flow.attempt();
+    const MadeAttempt made = flow.attemptFileLater()();
+    QCOMPARE(made.json, whole.toJson());
+    Attempt names = whole;
+    names.questions = {};
+    QCOMPARE(made.names, names);
+
+    // No question at all: the array empty as toJson() writes it.
+    QCOMPARE(AttemptJsonWriter(names).finish(), names.toJson());
 }
 
 void QuizCoreTest::shareGoneKeepsLocallyAndDeliversOnce()
