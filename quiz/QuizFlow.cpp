@@ -336,22 +336,18 @@ Attempt QuizFlow::attempt() const
     return a;
 }
 
+std::shared_ptr<const QuizFlow::Taken> QuizFlow::taken() const
+{
+    return std::make_shared<const Taken>(Taken {heading(), m_test, questionCount(), m_answers});
+}
+
 std::function<Attempt()> QuizFlow::attemptLater() const
 {
     if (!m_running && !m_finished)
         return [] { return Attempt(); };
-    // What the questions are made of, taken now; the copy is read only.
-    struct Parts
-    {
-        Attempt heading;
-        std::shared_ptr<const TestCopy> test;
-        std::int64_t total;
-        std::unordered_map<std::int64_t, QString> answers;
-    };
-    const auto parts = std::make_shared<const Parts>(Parts {heading(), m_test, questionCount(), m_answers});
-    return [parts] {
-        Attempt a = parts->heading;
-        addQuestions(a, *parts->test, parts->total, parts->answers);
+    return [taken = taken()] {
+        Attempt a = taken->heading;
+        addQuestions(a, *taken->test, taken->total, taken->answers);
         return a;
     };
 }
@@ -360,15 +356,9 @@ std::function<MadeAttempt()> QuizFlow::attemptFileLater() const
 {
     if (!m_running && !m_finished)
         return [] { return MadeAttempt {}; };
-    struct Taken
-    {
-        Attempt heading;
-        std::shared_ptr<const TestCopy> test;
-        std::int64_t total;
-        std::unordered_map<std::int64_t, QString> answers;
+    return [taken = taken()] {
+        return madeAttempt(taken->heading, *taken->test, taken->total, taken->answers);
     };
-    const auto taken = std::make_shared<const Taken>(Taken {heading(), m_test, questionCount(), m_answers});
-    return [taken] { return madeAttempt(taken->heading, *taken->test, taken->total, taken->answers); };
 }
 
 QuizFlow::Review QuizFlow::review(std::int64_t step)

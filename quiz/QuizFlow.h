@@ -137,6 +137,15 @@ private:
     [[nodiscard]] bool readRecord(std::int64_t record, TTestEntry &entry) const;
     // The attempt without its questions, and its answers, as they stand.
     [[nodiscard]] Attempt heading() const;
+    // What an attempt made later is made of, taken now; the copy is read only.
+    struct Taken
+    {
+        Attempt heading;
+        std::shared_ptr<const TestCopy> test;
+        std::int64_t total;
+        std::unordered_map<std::int64_t, QString> answers;
+    };
+    [[nodiscard]] std::shared_ptr<const Taken> taken() const;
     [[nodiscard]] std::int64_t positionOfRecord(std::int64_t record) const;
     void begin(const QString &pupil, std::uint64_t seed);
     void forget();
