@@ -85,6 +85,9 @@ public:
     // heading: the attempt with its counts (tally()); its questions are
     // not written, add() gives them.
     explicit AttemptJsonWriter(const Attempt &heading);
+    // Room for an attempt's file of up to size bytes, so that a large one
+    // is not copied as it grows; pages not written take no memory.
+    void reserve(qsizetype size) { m_bytes.reserve(size); }
     // The next asked question, in the test's order.
     void add(const AttemptQuestion &question);
     [[nodiscard]] QByteArray finish();

@@ -80,6 +80,7 @@ MadeAttempt madeAttempt(Attempt heading, const TestCopy &test, std::int64_t tota
     std::vector<AttemptQuestion> asked = std::move(heading.questions);
     heading.questions = {};
     AttemptJsonWriter writer(heading);
+    writer.reserve(qsizetype(std::min(test.attemptBytesBound(), MaxAttemptBytes)));
     TTestEntry entry;
     for (AttemptQuestion &q : asked) {
         if (test.read(q.record - 1, entry)) {

@@ -147,6 +147,7 @@ void TestCopy::clear()
     m_sha256 = {};
     m_blank = {};
     m_refusedEntries = m_fitting = -1;
+    m_attemptBytes = 0;
     m_block = {};
     m_blockFirst = -1;
 }
@@ -311,6 +312,7 @@ int TestCopy::pass(int source, std::int64_t size, bool inFile, const Holding &ho
         m_bytes.truncate(qsizetype(got));
     m_blank.shrink_to_fit();
     m_sha256 = hash.result();
+    m_attemptBytes = attemptBytes;
     m_entries = got / std::int64_t(TestEntrySize);
     m_trailing = got % std::int64_t(TestEntrySize);
     return 0;

@@ -65,6 +65,9 @@ public:
     [[nodiscard]] std::int64_t refusedEntries() const { return m_refusedEntries; }
     [[nodiscard]] std::int64_t fittingQuestions() const { return m_fitting; }
 
+    // The most bytes an attempt's file at the test can take (AttemptSize).
+    [[nodiscard]] std::int64_t attemptBytesBound() const { return m_attemptBytes; }
+
     [[nodiscard]] std::int64_t entryCount() const { return m_entries; }
     [[nodiscard]] std::int64_t trailingBytes() const { return m_trailing; }
     [[nodiscard]] const QByteArray &sha256() const { return m_sha256; }
@@ -99,6 +102,7 @@ private:
     std::vector<std::int64_t> m_blank;
     std::int64_t m_refusedEntries = -1;
     std::int64_t m_fitting = -1;
+    std::int64_t m_attemptBytes = 0;
     // The block of the nameless file last read.
     mutable std::mutex m_blockLock;
     mutable std::vector<char> m_block;

@@ -9,7 +9,10 @@
 # that refuses the 2,000,000-entry test (1 GB). Medians, ranges, and the
 # ratios to the small test. Then, once for the small and the largest test,
 # the time and peak memory to the attempt's first in-progress file in place,
-# and that file's size: it lists every question (KEPT=0 leaves it out).
+# and that file's size: it lists every question; and the largest test's
+# finished attempt with every answer as long and as costly as may be, kept as
+# the quiz makes its file (a question at a time) and, side by side, as one
+# attempt and its JSON tree (KEPT=0 leaves these out).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 cd "$top"
@@ -103,6 +106,19 @@ if [ "${KEPT:-1}" != 0 ]; then
         small) name="20 entries" ;;
         largest) name="$largest entries (the largest)" ;;
         esac
+        printf '  %-40s %8s %10.1f %14s\n' "$name" "$ms" "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" "$bytes"
+    done
+    say "the finished attempt of the largest test, every answer the longest"
+    echo "the finished attempt's file of the largest test, every answer 500 characters that JSON escapes (\\u0001), one run each:"
+    printf '  %-40s %8s %10s %14s\n' "" "ms" "peak MiB" "file bytes"
+    for how in made tree; do
+        case $how in
+        made) name="a question at a time (the quiz)"; flag=() ;;
+        tree) name="one attempt and its JSON tree"; flag=(--tree) ;;
+        esac
+        "$bench" --answered "${flag[@]}" "$work/largest" >"$work/$how.answered" 2>"$work/bench.log" \
+            || { cat "$work/bench.log" >&2; exit 1; }
+        read -r ms kib bytes <"$work/$how.answered"
         printf '  %-40s %8s %10.1f %14s\n' "$name" "$ms" "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" "$bytes"
     done
 fi
