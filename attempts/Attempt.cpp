@@ -209,7 +209,7 @@ QByteArray Attempt::toJson() const
 
 namespace {
 
-// JSON writes no character of UTF-16 longer than \u0001.
+// Qt's JSON writes no UTF-16 unit in more than six bytes (\u0001).
 constexpr std::int64_t MostBytesPerCharacter = 6;
 
 std::int64_t digits(std::int64_t number)
