@@ -1,6 +1,7 @@
 #include "Attempt.h"
 
 #include "AtomicFile.h"
+#include "Windows1251.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -163,15 +164,24 @@ void Attempt::tally()
     }
 }
 
+namespace {
+
+QJsonObject questionObject(const AttemptQuestion &q)
+{
+    return QJsonObject {{u"record"_s, qint64(q.record)},
+                        {u"question"_s, q.question},
+                        {u"correct"_s, q.correct},
+                        {u"answer"_s, q.answer},
+                        {u"decision"_s, decisionName(q.decision)}};
+}
+
+} // namespace
+
 QByteArray Attempt::toJson() const
 {
     QJsonArray asked;
     for (const AttemptQuestion &q : questions)
-        asked.append(QJsonObject {{u"record"_s, qint64(q.record)},
-                                  {u"question"_s, q.question},
-                                  {u"correct"_s, q.correct},
-                                  {u"answer"_s, q.answer},
-                                  {u"decision"_s, decisionName(q.decision)}});
+        asked.append(questionObject(q));
     QJsonObject object {
         {u"format"_s, FormatName},
         {u"version"_s, FormatVersion},
@@ -195,6 +205,124 @@ QByteArray Attempt::toJson() const
     else
         object.insert(u"current"_s, qint64(current));
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+namespace {
+
+// Qt's JSON writes no UTF-16 unit in more than six bytes (\u0001).
+constexpr std::int64_t MostBytesPerCharacter = 6;
+
+std::int64_t digits(std::int64_t number)
+{
+    std::int64_t count = 1;
+    for (; number >= 10; number /= 10)
+        ++count;
+    return count;
+}
+
+// Taken from toJson() itself, so that the bound follows its layout.
+struct Layout
+{
+    std::int64_t heading = 0;
+    std::int64_t question = 0; // record 1, texts empty, the longest decision
+};
+
+const Layout &layout()
+{
+    static const Layout measured = [] {
+        const QString longest(AttemptSize::MaxNameLength, QChar(u'\x01'));
+        Attempt a;
+        a.id = QString(100, u'x');
+        a.testName = a.pupil = a.computer = longest;
+        a.testSha256 = QByteArray(32, '\0');
+        a.started = a.finished = QDateTime::fromString(u"2026-12-25T09:30:00+10:30"_s, Qt::ISODate);
+        a.seconds = a.current = a.right = a.marked = std::int64_t(MaxInteger);
+        // percent and mark as null, which is longer than any of their numbers
+        a.thresholds = {100, 100, 100};
+        const AttemptQuestion one {1, {}, {}, {}, Decision::NotMarked};
+        std::int64_t withOne = 0, withTwo = 0;
+        for (const Attempt::State state : {Attempt::State::InProgress, Attempt::State::Finished}) {
+            a.state = state;
+            a.questions = {one};
+            withOne = std::max(withOne, std::int64_t(a.toJson().size()));
+            a.questions = {one, one};
+            withTwo = std::max(withTwo, std::int64_t(a.toJson().size()));
+        }
+        Layout l;
+        l.question = withTwo - withOne;
+        l.heading = withOne - l.question;
+        return l;
+    }();
+    return measured;
+}
+
+} // namespace
+
+std::int64_t AttemptSize::heading()
+{
+    return layout().heading;
+}
+
+std::int64_t AttemptSize::question(std::int64_t record, qsizetype answerLength)
+{
+    return layout().question + digits(record) - 1 + MostBytesPerCharacter * answerLength;
+}
+
+std::int64_t AttemptSize::text(std::string_view bytes)
+{
+    // Each byte's character as JSON writes it, measured once.
+    static const std::array<std::uint8_t, 256> table = [] {
+        std::array<std::uint8_t, 256> sizes {};
+        for (std::size_t byte = 0; byte < sizes.size(); ++byte) {
+            const QString one(QChar(Windows1251::ToUnicode[byte]));
+            sizes[byte] = std::uint8_t(QJsonDocument(QJsonArray {one}).toJson(QJsonDocument::Compact).size()
+                                       - qsizetype(sizeof "[\"\"]" - 1));
+        }
+        return sizes;
+    }();
+    std::int64_t size = 0;
+    for (const char c : bytes)
+        size += table[static_cast<unsigned char>(c)];
+    return size;
+}
+
+namespace {
+
+// Where toJson() puts the questions: after this, and before the close of
+// the array, which is the same with questions and without.
+const QByteArray QuestionsOpen = "\"questions\": [";
+const QByteArray ArrayIndent = "        ";
+
+} // namespace
+
+AttemptJsonWriter::AttemptJsonWriter(const Attempt &heading)
+{
+    Attempt bare = heading;
+    bare.questions = {};
+    m_bytes = bare.toJson();
+    const qsizetype at = m_bytes.indexOf(QuestionsOpen) + QuestionsOpen.size();
+    m_rest = m_bytes.mid(at);
+    m_bytes.truncate(at);
+}
+
+void AttemptJsonWriter::add(const AttemptQuestion &question)
+{
+    // Each question as toJson() indents it, two levels in: a newline in
+    // the JSON is never inside a string, which writes it as \n.
+    QByteArray item = QJsonDocument(questionObject(question)).toJson(QJsonDocument::Indented);
+    item.chop(1);
+    item.replace('\n', '\n' + ArrayIndent);
+    m_bytes += m_first ? "\n" : ",\n";
+    m_bytes += ArrayIndent;
+    m_bytes += item;
+    m_first = false;
+}
+
+QByteArray AttemptJsonWriter::finish()
+{
+    m_bytes += m_rest;
+    m_rest = {};
+    return std::move(m_bytes);
 }
 
 std::optional<Attempt> attemptFromJson(const QByteArray &bytes, AttemptError &error)

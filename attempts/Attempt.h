@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 // One pupil's attempt at a test, as the quiz keeps it in a file of its own in
@@ -15,6 +16,10 @@
 //
 // The file is a JSON object in UTF-8 (see toJson()); a reader takes nothing
 // from a file that is not whole, not of this format, or of another version.
+
+// The most bytes a reader (readAttempts(), the journal) takes as an
+// attempt's file; the quiz starts no attempt whose file could be larger.
+inline constexpr std::int64_t MaxAttemptBytes = std::int64_t(64) << 20;
 
 // How an asked question was marked.
 enum class Decision { Right, Wrong, NotMarked };
@@ -70,6 +75,50 @@ struct Attempt
 
     friend bool operator==(const Attempt &, const Attempt &) = default;
 };
+
+// Makes the bytes of Attempt::toJson() a question at a time, so that a large
+// attempt's file is made without all its questions' texts, nor a JSON tree
+// of them, in memory at once.
+class AttemptJsonWriter
+{
+public:
+    // heading: the attempt with its counts (tally()); its questions are
+    // not written, add() gives them.
+    explicit AttemptJsonWriter(const Attempt &heading);
+    // Room for an attempt's file of up to size bytes, so that a large one
+    // is not copied as it grows; pages not written take no memory.
+    void reserve(qsizetype size) { m_bytes.reserve(size); }
+    // The next asked question, in the test's order.
+    void add(const AttemptQuestion &question);
+    [[nodiscard]] QByteArray finish();
+
+private:
+    QByteArray m_bytes;
+    QByteArray m_rest; // what follows the questions
+    bool m_first = true;
+};
+
+// An attempt's file as made (toJson()), with the attempt it holds but for
+// its questions: what names its files.
+struct MadeAttempt
+{
+    Attempt names;
+    QByteArray json;
+};
+
+// An upper bound of the bytes toJson() writes, added up from its parts
+// before an attempt is started: the heading with every name (the pupil's,
+// the test's, the computer's) of up to MaxNameLength characters, and per
+// asked question its record, its two texts as a test file holds them, and
+// an answer of up to answerLength characters.
+namespace AttemptSize {
+inline constexpr qsizetype MaxNameLength = 255;
+[[nodiscard]] std::int64_t heading();
+// All but the question's texts.
+[[nodiscard]] std::int64_t question(std::int64_t record, qsizetype answerLength);
+// A record's text in Windows-1251, as JSON writes it: exact.
+[[nodiscard]] std::int64_t text(std::string_view bytes);
+} // namespace AttemptSize
 
 // Why a file was not taken as an attempt.
 struct AttemptError

@@ -17,10 +17,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// Far more than an attempt at the largest test takes; a larger file is
-// not read into memory.
-constexpr off_t MaxAttemptBytes = 64 * 1024 * 1024;
-
 const QByteArray InProgressSuffix = ".inprogress.json";
 const QByteArray FinishedSuffix = ".json";
 
@@ -131,7 +127,7 @@ void readOne(int folderFd, const QByteArray &name, AttemptListing &listing)
         unread.error = errno;
     } else if (!S_ISREG(status.st_mode)) {
         unread.problem.kind = AttemptError::Kind::NotAFile;
-    } else if (status.st_size > MaxAttemptBytes) {
+    } else if (std::int64_t(status.st_size) > MaxAttemptBytes) {
         unread.problem.kind = AttemptError::Kind::TooLarge;
     } else {
         bytes.resize(qsizetype(status.st_size) + 1);
@@ -181,7 +177,13 @@ QByteArray attemptFileName(const Attempt &attempt)
     return stamp(attempt.finished) + '-' + attempt.id.toLatin1() + FinishedSuffix;
 }
 
-AttemptWrite writeAttempt(const QByteArray &givenFolder, const Attempt &attempt, MissingFolder missing)
+AttemptWrite writeAttempt(const QByteArray &folder, const Attempt &attempt, MissingFolder missing)
+{
+    return writeAttempt(folder, attempt, attempt.toJson(), missing);
+}
+
+AttemptWrite writeAttempt(const QByteArray &givenFolder, const Attempt &attempt, const QByteArray &json,
+                          MissingFolder missing)
 {
     const QByteArray folder = withoutTrailingSlashes(givenFolder);
     AttemptWrite outcome;
@@ -194,7 +196,7 @@ AttemptWrite writeAttempt(const QByteArray &givenFolder, const Attempt &attempt,
     if ((outcome.error = prepareFolder(folder, missing)))
         return outcome;
     outcome.path = folder + '/' + attemptFileName(attempt);
-    if ((outcome.error = writeWhole(outcome.path, attempt.toJson())))
+    if ((outcome.error = writeWhole(outcome.path, json)))
         return outcome;
     if (finished) {
         const QByteArray left = folder + '/' + inProgressFileName(attempt);

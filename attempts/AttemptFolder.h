@@ -56,6 +56,11 @@ enum class MissingFolder {
 // again replaces its file, never adds a second one.
 [[nodiscard]] AttemptWrite writeAttempt(const QByteArray &folder, const Attempt &attempt,
                                         MissingFolder missing = MissingFolder::Make);
+// The same with the file's bytes made already (attempt.toJson()), so that
+// one attempt written to two folders is made once; of attempt only what
+// names its files is used, and its questions may be left out.
+[[nodiscard]] AttemptWrite writeAttempt(const QByteArray &folder, const Attempt &attempt, const QByteArray &json,
+                                        MissingFolder missing = MissingFolder::Make);
 
 // Removes the temporaries (a file's name, ".", 16 hex digits) that saves of
 // the attempt id killed on the way left beside its files in folder, but for

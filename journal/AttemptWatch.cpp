@@ -13,9 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Far more than an attempt at the largest test takes.
-constexpr qint64 MaxAttemptBytes = 64 * 1024 * 1024;
-
 // Every attempt at a test repeats its name, questions and correct answers,
 // a room its computers' names, and a class gives the same answers many
 // times over: the same text is held once. The questions take no more room
@@ -97,7 +94,7 @@ AttemptWatch::FileState AttemptWatch::read(const QString &name, qint64 size, con
     // As much as the file opened holds, and a byte more to see it growing:
     // a buffer of the limit's size for each file costs the threads below
     // their time in mapping and unmapping it.
-    if (auto attempt = attemptFromJson(file.read(std::min(file.size(), MaxAttemptBytes) + 1), error)) {
+    if (auto attempt = attemptFromJson(file.read(std::min<qint64>(file.size(), MaxAttemptBytes) + 1), error)) {
         compact(*attempt, texts);
         state.attempt = std::make_shared<const Attempt>(std::move(*attempt));
     } else {

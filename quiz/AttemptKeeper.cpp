@@ -43,11 +43,16 @@ void removeCopies(const QByteArray &unsent, const Attempt &attempt)
         ::unlink((unsent + '/' + attemptFileName(attempt)).constData());
 }
 
-int keepLocally(const QByteArray &unsent, const Attempt &attempt)
+int keepLocally(const QByteArray &unsent, const Attempt &attempt, const QByteArray &json)
 {
     // writeAttempt makes one level; the user's data folder may be new.
     QDir().mkpath(QFileInfo(QFile::decodeName(unsent)).absolutePath());
-    return writeAttempt(unsent, attempt).error;
+    return writeAttempt(unsent, attempt, json).error;
+}
+
+int keepLocally(const QByteArray &unsent, const Attempt &attempt)
+{
+    return keepLocally(unsent, attempt, attempt.toJson());
 }
 
 // Once the results folder has been seen (there at a keeping or a delivery,
@@ -62,10 +67,11 @@ void noteFolder(const QByteArray &folder, std::atomic<bool> &folderSeen)
         folderSeen = true;
 }
 
-AttemptWrite writeToFolder(const QByteArray &folder, const Attempt &attempt, std::atomic<bool> &folderSeen)
+AttemptWrite writeToFolder(const QByteArray &folder, const Attempt &attempt, const QByteArray &json,
+                           std::atomic<bool> &folderSeen)
 {
     const AttemptWrite written
-        = writeAttempt(folder, attempt, folderSeen ? MissingFolder::Refuse : MissingFolder::Make);
+        = writeAttempt(folder, attempt, json, folderSeen ? MissingFolder::Refuse : MissingFolder::Make);
     if (written.error == 0)
         folderSeen = true;
     return written;
@@ -77,7 +83,7 @@ int deliverUnsent(const QByteArray &folder, const QByteArray &unsent, std::atomi
     const AttemptListing listing = readAttempts(unsent);
     int left = int(listing.unread.size());
     for (const AttemptFile &file : listing.attempts) {
-        if (writeToFolder(folder, file.attempt, folderSeen).error == 0)
+        if (writeToFolder(folder, file.attempt, file.attempt.toJson(), folderSeen).error == 0)
             removeCopies(unsent, file.attempt);
         else
             ++left;
@@ -86,6 +92,32 @@ int deliverUnsent(const QByteArray &folder, const QByteArray &unsent, std::atomi
 }
 
 } // namespace
+
+// An attempt to keep, made once by the first thread that needs it: the
+// keeping and the local copy of a folder that hangs write the same bytes,
+// and a large attempt is never made twice at once.
+struct AttemptKeeper::Made
+{
+    using Kept = MadeAttempt;
+
+    explicit Made(std::function<MadeAttempt()> make)
+        : m_make(std::move(make))
+    { }
+
+    const Kept &get()
+    {
+        std::call_once(m_once, [this] {
+            m_kept = m_make();
+            m_make = {};
+        });
+        return m_kept;
+    }
+
+private:
+    std::once_flag m_once;
+    std::function<MadeAttempt()> m_make;
+    Kept m_kept;
+};
 
 struct AttemptKeeper::Shared
 {
@@ -131,7 +163,17 @@ void AttemptKeeper::keep(Attempt attempt)
 
 void AttemptKeeper::keep(std::function<Attempt()> attempt)
 {
-    m_next = std::move(attempt);
+    keepMade([attempt = std::move(attempt)] {
+        MadeAttempt made {attempt(), {}};
+        made.json = made.names.toJson();
+        made.names.questions = {};
+        return made;
+    });
+}
+
+void AttemptKeeper::keepMade(std::function<MadeAttempt()> made)
+{
+    m_next = std::make_shared<Made>(std::move(made));
     if (!m_watcher.isRunning())
         startNext();
     else if (m_status.waiting)
@@ -151,7 +193,7 @@ void AttemptKeeper::startNext()
         return;
     const QByteArray folder = m_folder, unsent = m_unsent;
     const std::shared_ptr<Shared> shared = m_shared;
-    const std::function<Attempt()> make = std::exchange(m_next, {});
+    const std::shared_ptr<Made> make = std::exchange(m_next, {});
     m_deliverNext = false;
     if (make)
         m_current = make;
@@ -161,9 +203,10 @@ void AttemptKeeper::startNext()
     m_watcher.setFuture(QtConcurrent::run(workers(), [=]() -> Outcome {
         Outcome outcome;
         noteFolder(folder, shared->folderSeen);
-        const std::optional<Attempt> attempt = make ? std::optional(make()) : std::nullopt;
+        const Made::Kept *kept = make ? &make->get() : nullptr;
+        const Attempt *attempt = kept ? &kept->names : nullptr;
         if (attempt) {
-            const AttemptWrite written = writeToFolder(folder, *attempt, shared->folderSeen);
+            const AttemptWrite written = writeToFolder(folder, *attempt, kept->json, shared->folderSeen);
             outcome.path = written.path;
             outcome.error = written.error;
             std::lock_guard lock(shared->unsent);
@@ -179,7 +222,7 @@ void AttemptKeeper::startNext()
                     if (attempt->state == Attempt::State::InProgress)
                         removeKilledSaves(folder, attempt->id);
                 }
-            } else if (keepLocally(unsent, *attempt) == 0) {
+            } else if (keepLocally(unsent, *attempt, kept->json) == 0) {
                 outcome.where = Where::Locally;
             }
         }
@@ -216,18 +259,24 @@ void AttemptKeeper::copyLocally()
     const std::shared_ptr<Shared> shared = m_shared;
     // The one waiting is newer, and is written after the running one.
     const qint64 job = m_next ? shared->started + 1 : shared->started;
-    const std::function<Attempt()> make = m_next ? m_next : m_current;
+    const std::shared_ptr<Made> make = m_next ? m_next : m_current;
     // Not waited for: the delivery that holds the lock may hang as well.
     (void)QtConcurrent::run(workers(), [=] {
         std::lock_guard lock(shared->unsent);
-        if (shared->delivered < job && make)
-            keepLocally(unsent, make());
+        if (shared->delivered >= job || !make)
+            return;
+        // The bytes the keeping made, or makes meanwhile: not a second copy.
+        const Made::Kept &kept = make->get();
+        if (shared->delivered < job)
+            keepLocally(unsent, kept.names, kept.json);
     });
 }
 
 void AttemptKeeper::finished()
 {
     m_waitTimer.stop();
+    // A local copy under way holds its own reference.
+    m_current.reset();
     const Outcome outcome = m_watcher.result();
     m_unsentCount = outcome.unsent;
     m_status.busy = false;

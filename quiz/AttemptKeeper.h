@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -59,6 +60,8 @@ public:
     // The same, with the attempt made on the worker thread that keeps it
     // (QuizFlow::attemptLater()): that of a large test takes a while.
     void keep(std::function<Attempt()> attempt);
+    // The same, with its file made on that thread (QuizFlow::attemptFileLater()).
+    void keepMade(std::function<MadeAttempt()> made);
     // Keeps it before the program ends (a signal to end): waits for the
     // results folder at most wait, else keeps it in the unsent folder.
     void keepBeforeEnd(const Attempt &attempt, std::chrono::milliseconds wait);
@@ -90,6 +93,7 @@ private:
         int unsent = 0;
     };
     struct Shared;
+    struct Made;
 
     void startNext();
     void finished();
@@ -99,9 +103,9 @@ private:
     QByteArray m_folder;
     QByteArray m_unsent;
     std::shared_ptr<Shared> m_shared;
-    std::function<Attempt()> m_next; // empty: none waiting
+    std::shared_ptr<Made> m_next; // none waiting
     bool m_deliverNext = false;
-    std::function<Attempt()> m_current; // the one being kept
+    std::shared_ptr<Made> m_current; // the one being kept
     QFutureWatcher<Outcome> m_watcher;
     QTimer m_waitTimer;
     Status m_status;

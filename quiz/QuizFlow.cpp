@@ -71,6 +71,27 @@ void addQuestions(Attempt &a, const TestCopy &test, std::int64_t total,
     a.tally();
 }
 
+// The attempt's file: its decisions first, since the counts come before the
+// questions in it, then each question with its texts, written and let go.
+MadeAttempt madeAttempt(Attempt heading, const TestCopy &test, std::int64_t total,
+                        const std::unordered_map<std::int64_t, QString> &answers)
+{
+    addQuestions(heading, test, total, answers, Texts::Without);
+    std::vector<AttemptQuestion> asked = std::move(heading.questions);
+    heading.questions = {};
+    AttemptJsonWriter writer(heading);
+    writer.reserve(qsizetype(std::min(test.attemptBytesBound(), MaxAttemptBytes)));
+    TTestEntry entry;
+    for (AttemptQuestion &q : asked) {
+        if (test.read(q.record - 1, entry)) {
+            q.question = fromCodePage(readText(entry.Question));
+            q.correct = fromCodePage(readText(entry.Answer));
+        }
+        writer.add(q);
+        q = {};
+    }
+    return {std::move(heading), writer.finish()};
+}
 
 } // namespace
 
@@ -120,7 +141,7 @@ bool QuizFlow::canStart(const QString &pupil) const
 
 void QuizFlow::begin(const QString &pupil, std::uint64_t seed)
 {
-    m_pupil = pupil.trimmed();
+    m_pupil = pupil.trimmed().left(MaxPupilLength);
     m_step = 0;
     if (m_options.shuffle) {
         m_order.resize(std::size_t(questionCount()));
@@ -155,8 +176,9 @@ bool QuizFlow::resume(const Attempt &attempt, std::uint64_t seed)
         const std::int64_t position = positionOfRecord(q.record - 1);
         if (position < 0)
             return false; // not a question of these bytes
+        // A file written elsewhere may hold a longer one.
         if (!q.answer.isEmpty())
-            answers[position] = q.answer;
+            answers[position] = q.answer.left(MaxAnswerLength);
         if (q.record == attempt.current)
             current = position;
     }
@@ -232,7 +254,7 @@ void QuizFlow::setAnswer(const QString &text)
     if (text.isEmpty())
         m_answers.erase(positionOf(m_step));
     else
-        m_answers[positionOf(m_step)] = text;
+        m_answers[positionOf(m_step)] = text.left(MaxAnswerLength);
 }
 
 std::int64_t QuizFlow::unansweredCount() const
@@ -315,23 +337,28 @@ Attempt QuizFlow::attempt() const
     return a;
 }
 
+std::shared_ptr<const QuizFlow::Taken> QuizFlow::taken() const
+{
+    return std::make_shared<const Taken>(Taken {heading(), m_test, questionCount(), m_answers});
+}
+
 std::function<Attempt()> QuizFlow::attemptLater() const
 {
     if (!m_running && !m_finished)
         return [] { return Attempt(); };
-    // What the questions are made of, taken now; the copy is read only.
-    struct Parts
-    {
-        Attempt heading;
-        std::shared_ptr<const TestCopy> test;
-        std::int64_t total;
-        std::unordered_map<std::int64_t, QString> answers;
-    };
-    const auto parts = std::make_shared<const Parts>(Parts {heading(), m_test, questionCount(), m_answers});
-    return [parts] {
-        Attempt a = parts->heading;
-        addQuestions(a, *parts->test, parts->total, parts->answers);
+    return [taken = taken()] {
+        Attempt a = taken->heading;
+        addQuestions(a, *taken->test, taken->total, taken->answers);
         return a;
+    };
+}
+
+std::function<MadeAttempt()> QuizFlow::attemptFileLater() const
+{
+    if (!m_running && !m_finished)
+        return [] { return MadeAttempt {}; };
+    return [taken = taken()] {
+        return madeAttempt(taken->heading, *taken->test, taken->total, taken->answers);
     };
 }
 

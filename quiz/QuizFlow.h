@@ -54,7 +54,8 @@ public:
     explicit QuizFlow(const QuizOptions &options = {});
 
     // Opens a test and counts its questions: 0, or the errno of opening or
-    // reading it. Whole records are used when the file ends in part of one.
+    // reading it, or EFBIG for a test too large for one attempt's file
+    // (refusedEntries(), fittingQuestions()). Whole records are used when the file ends in part of one.
     // The same test opened again while its copy is held in a file and it is
     // unchanged keeps that copy: it would read the same bytes.
     [[nodiscard]] int open(const QString &path);
@@ -68,9 +69,17 @@ public:
         return m_test->entryCount() - std::int64_t(m_test->blankRecords().size());
     }
     [[nodiscard]] std::int64_t trailingBytes() const { return m_test->trailingBytes(); }
+    // After open() refused a test too large for an attempt: its entries, and
+    // how many questions one attempt's file can hold of it; else -1.
+    [[nodiscard]] std::int64_t refusedEntries() const { return m_test->refusedEntries(); }
+    [[nodiscard]] std::int64_t fittingQuestions() const { return m_test->fittingQuestions(); }
     // Where the tests opened from now on are held.
     void setHolding(const TestCopy::Holding &holding) { m_holding = holding; }
     [[nodiscard]] const TestCopy &testCopy() const { return *m_test; }
+
+    // The longest pupil's name taken, in characters: the attempt's file
+    // holds at most this much of it (AttemptSize).
+    static constexpr qsizetype MaxPupilLength = AttemptSize::MaxNameLength;
 
     [[nodiscard]] bool canStart(const QString &pupil) const;
     // Starts the attempt; a seed gives a known order to a shuffling test.
@@ -92,6 +101,7 @@ public:
     // longer has it (it shrank meanwhile).
     [[nodiscard]] QString questionText();
     [[nodiscard]] QString answer() const { return answerAt(positionOf(m_step)); }
+    // Takes up to MaxAnswerLength characters of text.
     void setAnswer(const QString &text);
     [[nodiscard]] std::int64_t unansweredCount() const;
 
@@ -107,6 +117,10 @@ public:
     // The same attempt, as it stands now, made when called, on any thread:
     // for a large test it is large, and made after every answer.
     [[nodiscard]] std::function<Attempt()> attemptLater() const;
+    // The same as its file (attempt().toJson()) made when called, on any
+    // thread, a question at a time: without all the questions' texts in
+    // memory at once.
+    [[nodiscard]] std::function<MadeAttempt()> attemptFileLater() const;
     [[nodiscard]] std::int64_t secondsTaken() const;
     // The finished attempt's step, in the order the pupil was asked.
     [[nodiscard]] Review review(std::int64_t step);
@@ -123,6 +137,15 @@ private:
     [[nodiscard]] bool readRecord(std::int64_t record, TTestEntry &entry) const;
     // The attempt without its questions, and its answers, as they stand.
     [[nodiscard]] Attempt heading() const;
+    // What an attempt made later is made of, taken now; the copy is read only.
+    struct Taken
+    {
+        Attempt heading;
+        std::shared_ptr<const TestCopy> test;
+        std::int64_t total;
+        std::unordered_map<std::int64_t, QString> answers;
+    };
+    [[nodiscard]] std::shared_ptr<const Taken> taken() const;
     [[nodiscard]] std::int64_t positionOfRecord(std::int64_t record) const;
     void begin(const QString &pupil, std::uint64_t seed);
     void forget();

@@ -37,7 +37,13 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     parser.setApplicationDescription(
         QCoreApplication::translate("QuizOptions",
                                     "Pupils take a testmaker test at the computer; each attempt is kept "
-                                    "as a file of its own in the results folder for the teacher."));
+                                    "as a file of its own in the results folder for the teacher.")
+        + u'\n'
+        + QCoreApplication::translate("QuizOptions",
+                                      "An attempt's file holds at most 64 MiB, the most the journal and "
+                                      "testmaker-export read: a test too large for that (about 16,000 to "
+                                      "21,000 questions) is refused, and its start page says why. An answer "
+                                      "takes at most 500 characters."));
     const QCommandLineOption help(QStringList {QStringLiteral("h"), QStringLiteral("help")},
                                   QCoreApplication::translate("QuizOptions", "Show this help and end."));
     const QCommandLineOption version(QStringLiteral("version"),

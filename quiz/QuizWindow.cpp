@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -156,6 +157,7 @@ QWidget *QuizWindow::createStartPage()
     m_pupilName = new QLineEdit(page);
     m_pupilName->setObjectName(QStringLiteral("PupilName"));
     m_pupilName->setAccessibleName(tr("Your name"));
+    m_pupilName->setMaxLength(int(QuizFlow::MaxPupilLength));
     nameLabel->setBuddy(m_pupilName);
     m_start = button(tr("&Start"), "Start", page);
 
@@ -211,6 +213,7 @@ QWidget *QuizWindow::createQuestionPage()
     m_answer = new QLineEdit(page);
     m_answer->setObjectName(QStringLiteral("Answer"));
     m_answer->setAccessibleName(tr("Your answer"));
+    m_answer->setMaxLength(int(MaxAnswerLength));
     answerLabel->setBuddy(m_answer);
     m_back = button(tr("&Back"), "Back", page);
     m_next = button(tr("&Next"), "Next", page);
@@ -369,7 +372,14 @@ void QuizWindow::openTest(const QString &path)
         heading = QFileInfo(path).fileName();
     m_testName->setText(heading);
     QStringList state;
-    if (error != 0) {
+    if (error == EFBIG && m_flow.fittingQuestions() >= 0) {
+        const QLocale locale;
+        state << tr("This test has %1 entries: too many for one attempt, which can hold at most about %2 "
+                    "of them (the teacher's journal and the class table read no larger attempt). "
+                    "Split the test into smaller ones in the editor.")
+                     .arg(locale.toString(qlonglong(m_flow.refusedEntries())),
+                          locale.toString(qlonglong(m_flow.fittingQuestions())));
+    } else if (error != 0) {
         // The heading alone would not say where the quiz looked.
         state << tr("The test %1 cannot be opened: %2.").arg(shownPath(path), systemReason(error));
     } else if (m_flow.questionCount() == 0) {
@@ -487,7 +497,7 @@ void QuizWindow::keepAttempt()
 {
     m_idle.stop();
     if (m_flow.isRunning() || m_flow.isFinished())
-        m_keeper->keep(m_flow.attemptLater());
+        m_keeper->keepMade(m_flow.attemptFileLater());
     showKeeping();
 }
 

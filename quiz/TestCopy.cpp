@@ -11,6 +11,7 @@
 #include <openssl/evp.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -145,6 +146,8 @@ void TestCopy::clear()
     m_entries = m_trailing = 0;
     m_sha256 = {};
     m_blank = {};
+    m_refusedEntries = m_fitting = -1;
+    m_attemptBytes = 0;
     m_block = {};
     m_blockFirst = -1;
 }
@@ -171,6 +174,13 @@ int TestCopy::take(const QString &path, const Holding &holding)
             // Once more, in memory: a copy is never part in a file.
             inFile = false;
             continue;
+        }
+        if (error == EFBIG) {
+            const std::int64_t entries = m_refusedEntries, fitting = m_fitting;
+            clear();
+            m_refusedEntries = entries;
+            m_fitting = fitting;
+            return error;
         }
         if (error != 0)
             return error;
@@ -249,27 +259,51 @@ int TestCopy::pass(int source, std::int64_t size, bool inFile, const Holding &ho
         if (hashing.joinable())
             hashing.join();
     });
+    // The attempt's file grows with every asked question.
+    std::int64_t attemptBytes = AttemptSize::heading();
+    std::int64_t asked = 0;
     std::int64_t got = 0;
     for (int turn = 0; got < size; turn = 1 - turn) {
         char *data = m_fd >= 0 ? chunks[turn].data() : m_bytes.data() + got;
-        const std::int64_t asked = std::min(ChunkBytes, size - got);
-        const std::int64_t n = readFully(source, data, asked, got);
+        const std::int64_t wanted = std::min(ChunkBytes, size - got);
+        const std::int64_t n = readFully(source, data, wanted, got);
         if (n < 0)
             return errno;
         if (m_fd >= 0)
             if (!writeAll(m_fd, data, std::size_t(n)))
                 return fileFailed(errno);
         for (std::int64_t at = 0; at + std::int64_t(TestEntrySize) <= n; at += std::int64_t(TestEntrySize)) {
+            const std::int64_t record = (got + at) / std::int64_t(TestEntrySize);
             const auto length = static_cast<unsigned char>(data[at]);
-            if (isBlank(std::string_view(data + at + 1, length)))
-                m_blank.push_back((got + at) / std::int64_t(TestEntrySize));
+            const std::string_view question(data + at + 1, length);
+            if (isBlank(question)) {
+                m_blank.push_back(record);
+                continue;
+            }
+            const std::size_t answerAt = offsetof(TTestEntry, Answer);
+            const std::string_view answer(data + at + answerAt + 1,
+                                          static_cast<unsigned char>(data[at + std::int64_t(answerAt)]));
+            attemptBytes += AttemptSize::question(record + 1, holding.answerLength)
+                + AttemptSize::text(question) + AttemptSize::text(answer);
+            if (attemptBytes > holding.attemptBytesUpTo) {
+                // No need to read the rest: the test cannot be sat.
+                if (m_fd >= 0)
+                    ::close(m_fd);
+                m_fd = -1;
+                m_bytes = {};
+                m_blank = {};
+                m_refusedEntries = size / std::int64_t(TestEntrySize);
+                m_fitting = asked;
+                return EFBIG;
+            }
+            ++asked;
         }
         // The hash, the blank questions and the copy are of these same bytes.
         if (hashing.joinable())
             hashing.join();
         hashing = std::thread([&hash, data, n] { hash.add(data, std::size_t(n)); });
         got += n;
-        if (n < asked)
+        if (n < wanted)
             break; // it shrank: the fstat after the pass sees it
     }
     if (hashing.joinable())
@@ -278,6 +312,7 @@ int TestCopy::pass(int source, std::int64_t size, bool inFile, const Holding &ho
         m_bytes.truncate(qsizetype(got));
     m_blank.shrink_to_fit();
     m_sha256 = hash.result();
+    m_attemptBytes = attemptBytes;
     m_entries = got / std::int64_t(TestEntrySize);
     m_trailing = got % std::int64_t(TestEntrySize);
     return 0;

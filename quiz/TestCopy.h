@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Attempt.h"
 #include "TestEntry.h"
 
 #include <QByteArray>
@@ -10,6 +11,10 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <vector>
+
+// The longest answer a pupil can give, in characters: far beyond a sentence,
+// and small enough that an attempt's file is not made large by answers.
+inline constexpr qsizetype MaxAnswerLength = 500;
 
 // A test as read once, for one attempt: the bytes asked and marked, their
 // SHA-256 and their blank questions, all from the one pass that read them.
@@ -28,6 +33,10 @@ public:
         // Where the nameless copy of a larger one is made; empty: the
         // user's cache folder.
         QString folder;
+        // A test whose attempt's file (AttemptSize) could be larger is
+        // refused, as soon as the pass has read that far.
+        std::int64_t attemptBytesUpTo = MaxAttemptBytes;
+        qsizetype answerLength = MaxAnswerLength;
     };
 
     TestCopy() = default;
@@ -36,7 +45,8 @@ public:
     TestCopy &operator=(const TestCopy &) = delete;
 
     // Reads the test at path: 0, or the errno of opening or reading it
-    // (EAGAIN when it kept changing while it was read).
+    // (EAGAIN when it kept changing while it was read), or EFBIG when an
+    // attempt at it could not be kept in a file its readers read.
     [[nodiscard]] int take(const QString &path, const Holding &holding);
     void clear();
 
@@ -49,6 +59,14 @@ public:
     [[nodiscard]] bool isInFile() const { return m_fd >= 0; }
     // Why a test over the memory limit is held in memory: 0 when it is not.
     [[nodiscard]] int fileError() const { return m_fileError; }
+
+    // After EFBIG: the entries of the file (from its size), and how many of
+    // its questions, from the first, one attempt's file can hold. Else -1.
+    [[nodiscard]] std::int64_t refusedEntries() const { return m_refusedEntries; }
+    [[nodiscard]] std::int64_t fittingQuestions() const { return m_fitting; }
+
+    // The most bytes an attempt's file at the test can take (AttemptSize).
+    [[nodiscard]] std::int64_t attemptBytesBound() const { return m_attemptBytes; }
 
     [[nodiscard]] std::int64_t entryCount() const { return m_entries; }
     [[nodiscard]] std::int64_t trailingBytes() const { return m_trailing; }
@@ -82,6 +100,9 @@ private:
     std::int64_t m_trailing = 0;
     QByteArray m_sha256;
     std::vector<std::int64_t> m_blank;
+    std::int64_t m_refusedEntries = -1;
+    std::int64_t m_fitting = -1;
+    std::int64_t m_attemptBytes = 0;
     // The block of the nameless file last read.
     mutable std::mutex m_blockLock;
     mutable std::vector<char> m_block;

@@ -34,6 +34,11 @@
         <translation>Ученики проходят тест testmaker за компьютером; каждая попытка сохраняется отдельным файлом в папке результатов для учителя.</translation>
     </message>
     <message>
+        <location filename="../quiz/QuizOptions.cpp" line="41"/>
+        <source>An attempt&apos;s file holds at most 64 MiB, the most the journal and testmaker-export read: a test too large for that (about 16,000 to 21,000 questions) is refused, and its start page says why. An answer takes at most 500 characters.</source>
+        <translation>Файл попытки занимает не больше 64 МиБ — столько читают журнал и testmaker-export: слишком большой для этого тест (примерно от 16 000 до 21 000 вопросов) не принимается, и его начальная страница объясняет почему. Ответ — не длиннее 500 знаков.</translation>
+    </message>
+    <message>
         <location filename="../quiz/QuizOptions.cpp" line="60"/>
         <source>Write each attempt as a file of its own into the folder DIR (default: TEST.results beside the test).</source>
         <translation>Записывать каждую попытку отдельным файлом в папку DIR (по умолчанию: ТЕСТ.results рядом с тестом).</translation>
@@ -180,6 +185,11 @@
         <location filename="../quiz/QuizWindow.cpp" line="370"/>
         <source>This test has no question to ask, so it cannot be started.</source>
         <translation>В этом тесте нет ни одного вопроса, поэтому его нельзя начать.</translation>
+    </message>
+    <message>
+        <location filename="../quiz/QuizWindow.cpp" line="377"/>
+        <source>This test has %1 entries: too many for one attempt, which can hold at most about %2 of them (the teacher&apos;s journal and the class table read no larger attempt). Split the test into smaller ones in the editor.</source>
+        <translation>В этом тесте %1 записей — слишком много для одной попытки: в неё помещается не больше примерно %2 из них (журнал учителя и сводная таблица не читают попытки большего размера). Разделите тест на несколько меньших в редакторе.</translation>
     </message>
     <message>
         <location filename="../quiz/QuizWindow.cpp" line="372"/>

@@ -74,6 +74,9 @@ private slots:
     void openFailuresGiveTheirReason();
     void startNeedsANameAndAQuestion();
     void nextPupilForgetsEverything();
+    void aTestAsLargeAsAnAttemptHoldsIsSatAndOneMoreIsRefused_data();
+    void aTestAsLargeAsAnAttemptHoldsIsSatAndOneMoreIsRefused();
+    void answersAndNamesAreCut();
 
     void finishedAttemptFile_data();
     void finishedAttemptFile();
@@ -94,6 +97,9 @@ private slots:
     void aPlaceThatIsNoFolderIsRefusedAndKeptLocally_data();
     void aPlaceThatIsNoFolderIsRefusedAndKeptLocally();
     void shareGoneKeepsLocallyAndDeliversOnce();
+    void anAttemptSlowToMakeIsMadeOnceForBothFolders();
+    void theFileMadeAQuestionAtATimeIsTheAttemptsOwn_data();
+    void theFileMadeAQuestionAtATimeIsTheAttemptsOwn();
     void aResultsFolderThatWentAwayIsNotMadeAgain_data();
     void aResultsFolderThatWentAwayIsNotMadeAgain();
     void killedComputerIsGoneOnWith_data();
@@ -458,6 +464,133 @@ void QuizCoreTest::nextPupilForgetsEverything()
     QCOMPARE(flow.step(), 0);
     QCOMPARE(flow.answer(), QString());
     QCOMPARE(flow.unansweredCount(), 2);
+}
+
+namespace {
+
+// Records of a test, each its question's and answer's bytes in the code page
+// as the store writes them.
+QByteArray rawRecords(const std::vector<std::pair<std::string, std::string>> &records)
+{
+    QByteArray bytes;
+    bytes.reserve(qsizetype(records.size() * TestEntrySize));
+    for (const auto &[question, answer] : records) {
+        TTestEntry entry {};
+        storeText(entry.Question, question);
+        storeText(entry.Answer, answer);
+        bytes.append(reinterpret_cast<const char *>(&entry), qsizetype(sizeof entry));
+    }
+    return bytes;
+}
+
+} // namespace
+
+void QuizCoreTest::aTestAsLargeAsAnAttemptHoldsIsSatAndOneMoreIsRefused_data()
+{
+    // Each row: a record's question and answer bytes, every how many records
+    // one is blank (0: none), and whether the copy is held in memory.
+    QTest::addColumn<QByteArray>("question");
+    QTest::addColumn<QByteArray>("correct");
+    QTest::addColumn<int>("blankEvery");
+    QTest::addColumn<bool>("inMemory");
+    const QByteArray cyrillic = QByteArray(255, '\xE0'); // а: two bytes in UTF-8
+    QByteArray escaped; // \u0001, \" and \\ in JSON: six and two bytes
+    for (int i = 0; i < 85; ++i)
+        escaped += QByteArray("\x01\"\\");
+    QTest::newRow("Cyrillic, in a file") << cyrillic << cyrillic << 0 << false;
+    QTest::newRow("escaped texts, in memory") << escaped << escaped << 0 << true;
+    QTest::newRow("short texts and blank records") << QByteArray("2+2?") << QByteArray("4") << 3 << false;
+}
+
+void QuizCoreTest::aTestAsLargeAsAnAttemptHoldsIsSatAndOneMoreIsRefused()
+{
+    QFETCH(QByteArray, question);
+    QFETCH(QByteArray, correct);
+    QFETCH(int, blankEvery);
+    QFETCH(bool, inMemory);
+    const auto records = [&](std::int64_t questions) {
+        std::vector<std::pair<std::string, std::string>> made;
+        for (std::int64_t asked = 0; asked < questions;) {
+            const bool blank = blankEvery > 0 && made.size() % std::size_t(blankEvery) == 1;
+            made.emplace_back(blank ? std::string(" ") : question.toStdString(), correct.toStdString());
+            asked += blank ? 0 : 1;
+        }
+        return rawRecords(made);
+    };
+    TestCopy::Holding holding;
+    holding.folder = m_dir->filePath(QStringLiteral("cache"));
+    if (inMemory)
+        holding.inMemoryUpTo = std::int64_t(1) << 30;
+    const QString test = m_dir->filePath(QStringLiteral("test"));
+    const QByteArray folder = QFile::encodeName(m_dir->filePath(QStringLiteral("test.results")));
+
+    // More than any attempt holds: refused, saying how many would fit.
+    const QByteArray large = records(40000);
+    QVERIFY(writeFile(test, large));
+    QuizFlow flow;
+    flow.setHolding(holding);
+    QCOMPARE(flow.open(test), EFBIG);
+    QCOMPARE(flow.refusedEntries(), large.size() / qsizetype(TestEntrySize));
+    const std::int64_t fitting = flow.fittingQuestions();
+    QVERIFY2(fitting > 1000 && fitting < 40000, qPrintable(QString::number(fitting)));
+    QVERIFY(!flow.canStart(QStringLiteral("Аня")));
+
+    // One question more than fits: refused, and nothing is written.
+    QVERIFY(writeFile(test, records(fitting + 1)));
+    QCOMPARE(flow.open(test), EFBIG);
+    QCOMPARE(flow.fittingQuestions(), fitting);
+    QVERIFY(!flow.canStart(QStringLiteral("Аня")));
+    flow.start(QStringLiteral("Аня"));
+    QVERIFY(!flow.isRunning());
+    QVERIFY(flow.attempt().id.isEmpty());
+
+    // As many as fit: sat with the longest answers of the costliest
+    // characters and the longest name, and read back by the readers.
+    QVERIFY(writeFile(test, records(fitting)));
+    QCOMPARE(flow.open(test), 0);
+    QCOMPARE(flow.questionCount(), fitting);
+    QCOMPARE(flow.fittingQuestions(), -1);
+    QCOMPARE(flow.testCopy().isInFile(), !inMemory);
+    const QString pupil(QuizFlow::MaxPupilLength, QChar(u'\x02'));
+    QVERIFY(flow.canStart(pupil));
+    flow.start(pupil);
+    const QString typed(MaxAnswerLength, QChar(u'\x03'));
+    for (std::int64_t step = 0; step < fitting; ++step) {
+        flow.setAnswer(typed);
+        flow.next();
+    }
+    flow.finish(false);
+    AttemptKeeper keeper(folder, QFile::encodeName(m_dir->filePath(QStringLiteral("unsent"))));
+    keeper.keepMade(flow.attemptFileLater());
+    QTRY_VERIFY_WITH_TIMEOUT(!keeper.status().busy, 60000);
+    QCOMPARE(keeper.status().where, AttemptKeeper::Where::Folder);
+    const qint64 size = QFileInfo(QFile::decodeName(keeper.status().path)).size();
+    // Just under the limit: the bound turns away no test that would fit.
+    QVERIFY2(size <= MaxAttemptBytes && size > MaxAttemptBytes - MaxAttemptBytes / 100,
+             qPrintable(QString::number(size)));
+    const AttemptListing listing = readAttempts(folder);
+    QCOMPARE(listing.unread.size(), 0U);
+    QCOMPARE(listing.attempts.size(), 1U);
+    const Attempt &kept = listing.attempts[0].attempt;
+    QCOMPARE(kept.pupil, pupil);
+    QCOMPARE(std::int64_t(kept.questions.size()), fitting);
+    QCOMPARE(kept.questions.back().question, fromCodePage(question.toStdString()));
+    QVERIFY(std::all_of(kept.questions.begin(), kept.questions.end(),
+                        [&](const AttemptQuestion &q) { return q.answer == typed; }));
+}
+
+void QuizCoreTest::answersAndNamesAreCut()
+{
+    QuizFlow flow;
+    QCOMPARE(flow.open(testFile({{"a?", "1"}})), 0);
+    const QString name = QString(QuizFlow::MaxPupilLength, u'я') + u'ё';
+    flow.start(u' ' + name);
+    QCOMPARE(flow.pupil(), name.chopped(1));
+    const QString typed = QString(MaxAnswerLength, u'ю') + QStringLiteral("...");
+    flow.setAnswer(typed);
+    QCOMPARE(flow.answer(), typed.left(MaxAnswerLength));
+    flow.finish(false);
+    QCOMPARE(flow.attempt().questions.at(0).answer, typed.left(MaxAnswerLength));
 }
 
 void QuizCoreTest::finishedAttemptFile_data()
@@ -978,6 +1111,82 @@ void QuizCoreTest::aPlaceThatIsNoFolderIsRefusedAndKeptLocally()
     QCOMPARE(keeper.status().where, AttemptKeeper::Where::Locally);
     QCOMPARE(readAttempts(unsent).attempts.size(), 1U);
     QCOMPARE(keeper.unsentCount(), 1);
+}
+
+void QuizCoreTest::anAttemptSlowToMakeIsMadeOnceForBothFolders()
+{
+    QuizFlow flow;
+    QCOMPARE(flow.open(testFile({{"a?", "1"}, {"b?", "2"}})), 0);
+    flow.start(QStringLiteral("Аня"));
+    flow.setAnswer(QStringLiteral("1"));
+    const Attempt made = flow.attempt();
+    const QByteArray folder = QFile::encodeName(m_dir->filePath(QStringLiteral("results")));
+    const QByteArray unsent = QFile::encodeName(m_dir->filePath(QStringLiteral("unsent")));
+    AttemptKeeper keeper(folder, unsent);
+    // The local copy starts while the attempt is still being made, as that
+    // of a large test is: it must wait for those bytes, not make its own.
+    keeper.setPatience(std::chrono::milliseconds(20));
+    const auto calls = std::make_shared<std::atomic<int>>(0);
+    keeper.keep([calls, made] {
+        ++*calls;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return made;
+    });
+    QTRY_VERIFY(keeper.status().waiting);
+    QTRY_VERIFY_WITH_TIMEOUT(!keeper.status().busy, 10000);
+    QCOMPARE(keeper.status().where, AttemptKeeper::Where::Folder);
+    // The local copy, written or not, is done with the lock it shares.
+    keeper.keep(made);
+    QTRY_VERIFY(!keeper.status().busy);
+    QCOMPARE(calls->load(), 1);
+    const AttemptListing kept = readAttempts(folder);
+    QCOMPARE(kept.attempts.size(), 1U);
+    QCOMPARE(kept.attempts[0].attempt, made);
+    QCOMPARE(fileContents(QFile::decodeName(folder + '/' + kept.attempts[0].name)), made.toJson());
+    QCOMPARE(readAttempts(unsent).attempts.size(), 0U);
+}
+
+void QuizCoreTest::theFileMadeAQuestionAtATimeIsTheAttemptsOwn_data()
+{
+    QTest::addColumn<TextPairs>("pairs");
+    QTest::addColumn<QStringList>("typed"); // per step; the rest unanswered
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<bool>("shuffle");
+    const TextPairs plain {{"Столица?", "Москва"}, {" ", "x"}, {"2+2?", "4"}, {"Почему?", ""}};
+    QTest::newRow("in progress, nothing typed") << plain << QStringList() << false << false;
+    QTest::newRow("in progress, some typed") << plain << QStringList {"москва", "5"} << false << false;
+    QTest::newRow("finished, shuffled") << plain << QStringList {"4", "Киев", "потому"} << true << true;
+    QTest::newRow("texts that JSON escapes")
+        << TextPairs {{"\"a\"\\b\t\x01?", "\x7f\"\\"}, {"ё\x98", "\x1f"}}
+        << QStringList {QStringLiteral("\"\\\n\x02\u2028😀"), QString(QChar(0xD800))} << true << false;
+}
+
+void QuizCoreTest::theFileMadeAQuestionAtATimeIsTheAttemptsOwn()
+{
+    QFETCH(TextPairs, pairs);
+    QFETCH(QStringList, typed);
+    QFETCH(bool, finished);
+    QFETCH(bool, shuffle);
+    QuizOptions options;
+    options.shuffle = shuffle;
+    QuizFlow flow(options);
+    QCOMPARE(flow.open(testFile(pairs)), 0);
+    flow.start(QStringLiteral("Аня \"Ш\""), 7);
+    for (const QString &text : typed) {
+        flow.setAnswer(text);
+        flow.next();
+    }
+    if (finished)
+        flow.finish(false);
+    const Attempt whole = flow.attempt();
+    const MadeAttempt made = flow.attemptFileLater()();
+    QCOMPARE(made.json, whole.toJson());
+    Attempt names = whole;
+    names.questions = {};
+    QCOMPARE(made.names, names);
+
+    // No question at all: the array empty as toJson() writes it.
+    QCOMPARE(AttemptJsonWriter(names).finish(), names.toJson());
 }
 
 void QuizCoreTest::shareGoneKeepsLocallyAndDeliversOnce()

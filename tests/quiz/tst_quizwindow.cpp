@@ -165,6 +165,8 @@ private slots:
     void nothingToMarkSaysSo();
     void startPageTellsWhyATestCannotStart_data();
     void startPageTellsWhyATestCannotStart();
+    void aTestTooLargeForAnAttemptCannotBeStarted();
+    void theAnswerFieldTakesAtMostTheLongestAnswer();
     void anotherTestIsChosenAndRemembered();
     void anAttemptLeftOffIsGoneOnWith();
     void declinedAttemptStaysAsItWas();
@@ -488,6 +490,40 @@ void QuizWindowTest::startPageTellsWhyATestCannotStart()
     QCOMPARE(text(&window, "TestState"), state);
     TestSupport::type(&window, "PupilName", QStringLiteral("Аня"));
     QCOMPARE(child<QPushButton>(&window, "Start")->isEnabled(), startable);
+}
+
+void QuizWindowTest::aTestTooLargeForAnAttemptCannotBeStarted()
+{
+    const QString longest(255, QChar(u'ж'));
+    TextPairs pairs;
+    for (int i = 0; i < 40000; ++i)
+        pairs.append({longest, longest});
+    QuizOptions options;
+    options.resultsPath = m_dir->filePath(QStringLiteral("results"));
+    auto window = startWindow(pairs, options);
+    QuizFlow flow;
+    QCOMPARE(flow.open(m_test), EFBIG);
+    const QLocale locale;
+    QCOMPARE(text(window.get(), "TestState"),
+             QStringLiteral("This test has %1 entries: too many for one attempt, which can hold at most about "
+                            "%2 of them (the teacher's journal and the class table read no larger attempt). "
+                            "Split the test into smaller ones in the editor.")
+                 .arg(locale.toString(40000), locale.toString(qlonglong(flow.fittingQuestions()))));
+    TestSupport::type(window.get(), "PupilName", QStringLiteral("Аня"));
+    QVERIFY(!child<QPushButton>(window.get(), "Start")->isEnabled());
+    QTest::keyClick(child(window.get(), "PupilName"), Qt::Key_Return);
+    QTest::qWait(200);
+    QCOMPARE(page(window.get()), QStringLiteral("StartPage"));
+    QVERIFY(!QFileInfo::exists(options.resultsPath) || QDir(options.resultsPath).isEmpty());
+}
+
+void QuizWindowTest::theAnswerFieldTakesAtMostTheLongestAnswer()
+{
+    auto window = startWindow({{QStringLiteral("a?"), QStringLiteral("1")}});
+    begin(window.get());
+    const QString typed = QString(MaxAnswerLength, u'ы') + QStringLiteral("abc");
+    answer(window.get(), typed);
+    QCOMPARE(child<QLineEdit>(window.get(), "Answer")->text(), typed.left(MaxAnswerLength));
 }
 
 void QuizWindowTest::anotherTestIsChosenAndRemembered()
