@@ -69,23 +69,6 @@ std::int64_t countBits(const std::vector<std::uint64_t> &bits, std::int64_t firs
     return total;
 }
 
-// Reads up to size bytes at offset: how many came, or -1 with errno.
-std::int64_t readAt(int fd, char *data, std::size_t size, std::int64_t offset)
-{
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(fd, data + got, size - got, off_t(offset + std::int64_t(got)));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        got += std::size_t(n);
-    }
-    return std::int64_t(got);
-}
-
 bool sameTime(const struct timespec &a, const struct timespec &b)
 {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;

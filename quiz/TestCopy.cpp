@@ -57,24 +57,6 @@ private:
     EVP_MD_CTX *m_context;
 };
 
-// Reads up to size bytes at offset, fewer only at the end of the file: a
-// network file system may return less than asked in mid-file.
-std::int64_t readFully(int fd, char *data, std::int64_t size, std::int64_t offset)
-{
-    std::int64_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(fd, data + got, std::size_t(size - got), offset + got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        got += n;
-    }
-    return got;
-}
-
 // A file for this user alone that no other process can open by a name:
 // O_TMPFILE, or where the file system has none, one made and at once
 // removed. Returns the descriptor, or -errno.
@@ -266,7 +248,7 @@ int TestCopy::pass(int source, std::int64_t size, bool inFile, const Holding &ho
     for (int turn = 0; got < size; turn = 1 - turn) {
         char *data = m_fd >= 0 ? chunks[turn].data() : m_bytes.data() + got;
         const std::int64_t wanted = std::min(ChunkBytes, size - got);
-        const std::int64_t n = readFully(source, data, wanted, got);
+        const std::int64_t n = readAt(source, data, std::size_t(wanted), got);
         if (n < 0)
             return errno;
         if (m_fd >= 0)
@@ -342,7 +324,7 @@ bool TestCopy::read(std::int64_t record, TTestEntry &entry) const
         const std::int64_t bytes = std::min(BlockRecords, m_entries - first) * size;
         m_block.resize(std::size_t(BlockRecords * size));
         m_blockFirst = -1;
-        if (readFully(m_fd, m_block.data(), bytes, first * size) != bytes)
+        if (readAt(m_fd, m_block.data(), std::size_t(bytes), first * size) != bytes)
             return false;
         m_blockFirst = first;
     }

@@ -91,6 +91,22 @@ bool writeAll(int fd, const char *data, std::size_t size)
     return true;
 }
 
+std::int64_t readAt(int fd, char *data, std::size_t size, std::int64_t offset)
+{
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, data + got, size - got, off_t(offset + std::int64_t(got)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += std::size_t(n);
+    }
+    return std::int64_t(got);
+}
+
 namespace {
 
 // A negative length copies to the end of from.

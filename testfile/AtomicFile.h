@@ -95,6 +95,10 @@ private:
 [[nodiscard]] std::string temporaryNameBeside(const std::string &target);
 // Writes all of size bytes, retrying after EINTR: false with errno set.
 [[nodiscard]] bool writeAll(int fd, const char *data, std::size_t size);
+// Reads up to size bytes at offset, fewer only at the end of the file (a
+// network file system may give fewer in mid-file): how many came, or -1
+// with errno set.
+[[nodiscard]] std::int64_t readAt(int fd, char *data, std::size_t size, std::int64_t offset);
 // Copies everything that from holds, read from its start with pread (its
 // position stays), to the position of to: false with errno set.
 [[nodiscard]] bool copyContents(int from, int to);
