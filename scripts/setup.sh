@@ -8,9 +8,10 @@ set -euo pipefail
 # qt6-tools-dev and qt6-l10n-tools build the translations; qt6-translations-l10n
 # holds Qt's own, which the programs load for the standard dialogs. The
 # exporter's workbooks need libxlsxwriter, whose pkg-config file links zlib
-# without its package depending on zlib's development files.
+# without its package depending on zlib's development files. The quiz hashes
+# a large test with OpenSSL's libcrypto.
 packages=(g++ cmake ninja-build qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n fonts-dejavu-core
-          help2man pkg-config libxlsxwriter-dev zlib1g-dev)
+          help2man pkg-config libxlsxwriter-dev zlib1g-dev libssl-dev)
 for need in "$@"; do
     case "$need" in
     build) ;;
