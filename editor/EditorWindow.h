@@ -1,7 +1,6 @@
 #pragma once
 
 #include "TestDocument.h"
-#include "TestImport.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
