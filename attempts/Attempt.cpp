@@ -274,7 +274,7 @@ std::int64_t AttemptSize::text(std::string_view bytes)
     static const std::array<std::uint8_t, 256> table = [] {
         std::array<std::uint8_t, 256> sizes {};
         for (std::size_t byte = 0; byte < sizes.size(); ++byte) {
-            const QString one(QChar(Windows1251::ToUnicode[byte]));
+            const QString one {QChar(Windows1251::ToUnicode[byte])};
             sizes[byte] = std::uint8_t(QJsonDocument(QJsonArray {one}).toJson(QJsonDocument::Compact).size()
                                        - qsizetype(sizeof "[\"\"]" - 1));
         }
