@@ -25,6 +25,19 @@ QByteArray staleRecord(const QByteArray &question, const QByteArray &answer)
     return filledSlot(question, 'x') + filledSlot(answer, 'y');
 }
 
+QByteArray sample(int n)
+{
+    return staleRecord("question " + QByteArray::number(n), "answer " + QByteArray::number(n));
+}
+
+QByteArray samples(int first, int count)
+{
+    QByteArray bytes;
+    for (int n = first; n < first + count; ++n)
+        bytes += sample(n);
+    return bytes;
+}
+
 QByteArray cp1251(const QString &text)
 {
     QStringEncoder encoder("windows-1251");

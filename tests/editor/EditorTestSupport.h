@@ -23,6 +23,14 @@ namespace EditorTest {
 // length are not zero, so a rewrite that clears them shows. A record as the
 // editor writes a changed or new one is TestSupport::record.
 [[nodiscard]] QByteArray staleRecord(const QByteArray &question, const QByteArray &answer);
+// Entry n of the tests' files, "question n" and "answer n", stale bytes
+// behind them; count of them from first.
+[[nodiscard]] QByteArray sample(int n);
+[[nodiscard]] QByteArray samples(int first, int count);
+[[nodiscard]] inline QByteArray samples(int count)
+{
+    return samples(0, count);
+}
 // Windows-1251 bytes of a text, through Qt's own converter, not the store's.
 [[nodiscard]] QByteArray cp1251(const QString &text);
 

@@ -25,19 +25,6 @@ using namespace TestSupport;
 
 namespace {
 
-QByteArray sample(int n)
-{
-    return staleRecord("question " + QByteArray::number(n), "answer " + QByteArray::number(n));
-}
-
-QByteArray samples(int first, int count)
-{
-    QByteArray bytes;
-    for (int n = first; n < first + count; ++n)
-        bytes += sample(n);
-    return bytes;
-}
-
 // Answers the one message box that action opens (or a timer of the window
 // opens after it) with button, through the shared driver and its deadline.
 BoxSeen answerBox(const std::function<void()> &action, QMessageBox::StandardButton button)

@@ -51,19 +51,6 @@ Q_DECLARE_METATYPE(QuizSettings)
 
 namespace {
 
-QByteArray sample(int n)
-{
-    return staleRecord("question " + QByteArray::number(n), "answer " + QByteArray::number(n));
-}
-
-QByteArray samples(int count)
-{
-    QByteArray bytes;
-    for (int n = 0; n < count; ++n)
-        bytes += sample(n);
-    return bytes;
-}
-
 void appendTo(const QString &name, const QByteArray &bytes)
 {
     QFile file(name);

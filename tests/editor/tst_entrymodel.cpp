@@ -23,17 +23,9 @@ using namespace TestSupport;
 namespace {
 
 // Five entries, each with stale bytes behind its lengths.
-QByteArray sample(int n)
-{
-    return staleRecord("question " + QByteArray::number(n), "answer " + QByteArray::number(n));
-}
-
 QByteArray sampleFile()
 {
-    QByteArray bytes;
-    for (int n = 0; n < 5; ++n)
-        bytes += sample(n);
-    return bytes;
+    return samples(5);
 }
 
 } // namespace

@@ -22,19 +22,6 @@ Q_DECLARE_METATYPE(TestDocument::DiskChange)
 
 namespace {
 
-QByteArray sample(int n)
-{
-    return staleRecord("question " + QByteArray::number(n), "answer " + QByteArray::number(n));
-}
-
-QByteArray samples(int first, int count)
-{
-    QByteArray bytes;
-    for (int n = first; n < first + count; ++n)
-        bytes += sample(n);
-    return bytes;
-}
-
 void append(const QString &name, const QByteArray &bytes)
 {
     QFile file(name);
