@@ -127,6 +127,60 @@ int openDescriptors()
         QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
 }
 
+// Another program: opens each file with flags and takes lock on it (none
+// when lock is 0), and holds them until the holder goes.
+class LockHolder
+{
+public:
+    LockHolder(const QStringList &names, int flags, int lock)
+    {
+        int ready[2];
+        int release[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0)
+            return;
+        if (::pipe2(release, O_CLOEXEC) != 0) {
+            ::close(ready[0]);
+            ::close(ready[1]);
+            return;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            for (const QString &name : names) {
+                const int fd = ::open(QFile::encodeName(name).constData(), flags);
+                if (fd < 0 || (lock && ::flock(fd, lock) != 0))
+                    ::_exit(1);
+            }
+            (void)!::write(ready[1], "r", 1);
+            char c;
+            (void)!::read(release[0], &c, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        m_release = release[1];
+        char c = 0;
+        m_holding = m_pid > 0 && ::read(ready[0], &c, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~LockHolder()
+    {
+        if (m_release >= 0)
+            ::close(m_release);
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+    }
+    LockHolder(const LockHolder &) = delete;
+    LockHolder &operator=(const LockHolder &) = delete;
+    [[nodiscard]] bool isHolding() const { return m_holding; }
+
+private:
+    pid_t m_pid = -1;
+    int m_release = -1;
+    bool m_holding = false;
+};
+
 } // namespace
 
 class TestFileOperations : public QObject
@@ -357,33 +411,9 @@ void TestFileOperations::startHonoursOtherProgramsLocks()
     const QByteArray before = recordNumbered(1) + recordNumbered(2);
     QVERIFY(writeFile(QStringLiteral("test"), before));
 
-    // Another program opens the file for reading and writing, takes its lock
-    // and holds it until its pipe is closed.
-    int ready[2];
-    int release[2];
-    QCOMPARE(::pipe2(ready, O_CLOEXEC), 0);
-    QCOMPARE(::pipe2(release, O_CLOEXEC), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        ::close(ready[0]);
-        ::close(release[1]);
-        const int fd = ::open("test", O_RDWR);
-        if (fd < 0 || (lock && ::flock(fd, lock) != 0))
-            ::_exit(1);
-        ::write(ready[1], "r", 1);
-        char c;
-        ::read(release[0], &c, 1);
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    const auto stopHolder = qScopeGuard([&] {
-        ::close(release[1]);
-        ::close(ready[0]);
-        ::waitpid(holder, nullptr, 0);
-    });
-    char c = 0;
-    QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
+    // Another program opens the file for reading and writing and takes its lock.
+    const LockHolder holder({QStringLiteral("test")}, O_RDWR, lock);
+    QVERIFY(holder.isHolding());
 
     TTestFile file;
     std::string message;
@@ -1046,33 +1076,8 @@ void TestFileOperations::liveTemporariesStayDeadOnesGo()
     for (const QString &name : others)
         QVERIFY(writeFile(name, "someone else's"));
 
-    int ready[2];
-    int release[2];
-    QCOMPARE(::pipe2(ready, O_CLOEXEC), 0);
-    QCOMPARE(::pipe2(release, O_CLOEXEC), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        ::close(ready[0]);
-        ::close(release[1]);
-        for (const QString &name : live) {
-            const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY);
-            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
-                ::_exit(1);
-        }
-        ::write(ready[1], "r", 1);
-        char c;
-        ::read(release[0], &c, 1);
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    const auto stopHolder = qScopeGuard([&] {
-        ::close(release[1]);
-        ::close(ready[0]);
-        ::waitpid(holder, nullptr, 0);
-    });
-    char c = 0;
-    QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
+    const LockHolder holder(live, O_RDONLY, LOCK_EX);
+    QVERIFY(holder.isHolding());
 
     TTestFile file;
     startTestFile(file);
