@@ -43,7 +43,13 @@ void Journal::decideAttempt(const QString &attemptId, std::int64_t record, Decis
 
 void Journal::apply(const DecisionKey &key, const DecisionEntry &entry)
 {
-    m_decisions.set(key, entry);
+    // A decision is later than the one it replaces, even within one tick of
+    // the clock (an undo and a redo at once): else another journal, which
+    // takes only what is later than its own, would keep the one replaced.
+    DecisionEntry later = entry;
+    if (const auto before = m_decisions.entry(key); before && later.at <= before->at)
+        later.at = before->at.addMSecs(1);
+    m_decisions.set(key, later);
     save();
     m_model.setDecisions(m_decisions);
 }

@@ -1,5 +1,6 @@
 #include "JournalFixture.h"
 
+#include "ComparableAnswer.h"
 #include "Journal.h"
 #include "JournalDecisions.h"
 #include "JournalModels.h"
@@ -73,6 +74,7 @@ private slots:
     void twoJournalsMergeTheirDecisions();
     void laterDecisionWinsTheMerge();
     void decisionSavedWithinOneTickIsSeen();
+    void decisionsWithinOneMillisecondKeepTheirOrder();
     void unreadableDecisionsFileIsNotWrittenOver();
     void classTableExportAppliesTheDecisions();
     void classTableXlsxReadsBackInLibreOfficeAsWritten();
@@ -392,6 +394,22 @@ void TestJournal::decisionSavedWithinOneTickIsSeen()
     QCOMPARE(file.size(), size);
     QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
     file.close();
+    second.reloadDecisions();
+    QCOMPARE(figures(*second.model(), u"Борис"_qs), u"3 of 3 | 100% | 5"_qs);
+}
+
+// An undo and a redo in the same millisecond: the other journal must take
+// the redo, the later of the two.
+void TestJournal::decisionsWithinOneMillisecondKeepTheirOrder()
+{
+    Journal first(folder(), version("first"), false);
+    Journal second(folder(), version("first"), false);
+    const DecisionKey key {DecisionKey::Kind::Answer, 2, comparableAnswer(u"7Б"_qs)};
+    const QDateTime at = QDateTime::currentDateTimeUtc();
+    first.apply(key, {Decision::Wrong, at});
+    second.reloadDecisions();
+    QCOMPARE(figures(*second.model(), u"Борис"_qs), u"2 of 3 | 66% | 3"_qs);
+    first.apply(key, {Decision::Right, at});
     second.reloadDecisions();
     QCOMPARE(figures(*second.model(), u"Борис"_qs), u"3 of 3 | 100% | 5"_qs);
 }
